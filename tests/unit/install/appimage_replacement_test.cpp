@@ -1,0 +1,297 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "scratch_directory.h"
+#include "test_archive.h"
+#include "update/install/appimage_archive.h"
+#include "update/install/install.h"
+
+namespace larkpost::update::install {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::ScratchDirectory;
+using testing::TestArchiveEntry;
+
+constexpr unsigned kOldMode = 0751;
+const std::string kOldProgram = "old program bytes";
+const std::string kNotFound = "binary for the current target not found in the archive";
+
+std::span<const std::byte> bytes_of(const std::string& text) {
+  return std::as_bytes(std::span(text.data(), text.size()));
+}
+
+// A writable directory on another file system than /tmp, or std::nullopt.
+std::optional<std::string> other_file_system() {
+  for (const char* candidate : {"/dev/shm", "/run/user"}) {
+    if (access(candidate, W_OK) == 0 &&
+        testing::device_of(candidate) != testing::device_of("/tmp")) {
+      return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
+class AppImageReplacementTest : public ::testing::Test {
+ protected:
+  AppImageReplacementTest() {
+    write_old_program();
+    environment_.tmpdir = tmp_;
+    environment_.installed_program = program_;
+    environment_.rename_path = [this](const char* from, const char* to) {
+      renamed_to_.push_back(to);
+      return ::rename(from, to);
+    };
+  }
+
+  void write_old_program() const { testing::write_file(program_, kOldProgram, kOldMode); }
+
+  void expect_old_program_in_place() const {
+    EXPECT_EQ(testing::read_file(program_), kOldProgram);
+    EXPECT_EQ(testing::file_mode(program_), kOldMode);
+    EXPECT_THAT(testing::work_directories_in(tmp_), IsEmpty());
+    EXPECT_THAT(testing::work_directories_in(app_), IsEmpty());
+  }
+
+  // Where the installed program was moved by the first rename of the last install.
+  [[nodiscard]] std::string backup_path() const {
+    return renamed_to_.empty() ? std::string() : renamed_to_.front();
+  }
+
+  ScratchDirectory disk_;
+  std::string app_ = disk_.make_directory("app");
+  std::string tmp_ = disk_.make_directory("tmp");
+  std::string program_ = app_ + "/Larkpost.AppImage";
+  std::vector<std::string> renamed_to_;
+  InstallEnvironment environment_;
+};
+
+TEST_F(AppImageReplacementTest, PlainPackageKeepsThePermissionBitsAndDropsTheBackup) {
+  const std::string package = "new program bytes, longer than the old ones";
+
+  ASSERT_TRUE(install(InstallProcedure::appimage, bytes_of(package), environment_).has_value());
+
+  EXPECT_EQ(testing::read_file(program_), package);
+  EXPECT_EQ(testing::file_mode(program_), kOldMode);
+  EXPECT_TRUE(backup_path().starts_with(tmp_ + "/larkpost-update-")) << backup_path();
+  EXPECT_TRUE(backup_path().ends_with("/current_app.AppImage")) << backup_path();
+  EXPECT_FALSE(std::filesystem::exists(backup_path()));
+  EXPECT_THAT(testing::work_directories_in(tmp_), IsEmpty());
+}
+
+TEST_F(AppImageReplacementTest, WorkDirectoryIsMadeOnTheProgramsFileSystem) {
+  const std::optional<std::string> elsewhere = other_file_system();
+  if (!elsewhere) {
+    GTEST_SKIP() << "no writable directory on another file system than /tmp";
+  }
+  ScratchDirectory foreign(*elsewhere);
+  const std::string cache = disk_.make_directory("cache");
+  struct Case {
+    const char* name;
+    std::optional<std::string> xdg_cache_home;
+    std::string expected_location;
+  };
+  for (const Case& test :
+       {Case{"cache directory after a foreign TMPDIR", cache, cache},
+        Case{"program directory after foreign TMPDIR and cache", foreign.path(), app_}}) {
+    SCOPED_TRACE(test.name);
+    write_old_program();
+    renamed_to_.clear();
+    environment_.tmpdir = foreign.path();
+    environment_.xdg_cache_home = test.xdg_cache_home;
+
+    ASSERT_TRUE(install(InstallProcedure::appimage, bytes_of("new"), environment_).has_value());
+
+    EXPECT_EQ(testing::read_file(program_), "new");
+    EXPECT_TRUE(backup_path().starts_with(test.expected_location + "/larkpost-update-"))
+        << backup_path();
+    for (const std::string& location : {foreign.path(), cache, app_}) {
+      EXPECT_THAT(testing::work_directories_in(location), IsEmpty()) << location;
+    }
+  }
+}
+
+TEST_F(AppImageReplacementTest, NoLocationOnTheProgramsFileSystemLeavesItUntouched) {
+  const std::optional<std::string> elsewhere = other_file_system();
+  if (!elsewhere) {
+    GTEST_SKIP() << "no writable directory on another file system than /tmp";
+  }
+  // The program path is a link on the other file system to the file on this one, so every
+  // location (TMPDIR, cache, the link's directory) lies on the wrong device.
+  ScratchDirectory foreign(*elsewhere);
+  const std::string link = foreign.path() + "/Larkpost.AppImage";
+  std::filesystem::create_symlink(program_, link);
+  environment_.installed_program = link;
+  environment_.tmpdir = foreign.path();
+  environment_.xdg_cache_home = foreign.path();
+
+  const auto result = install(InstallProcedure::appimage, bytes_of("new"), environment_);
+
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "temp directory is not on the same mount point as the AppImage");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_THAT(renamed_to_, IsEmpty());
+  EXPECT_THAT(testing::work_directories_in(foreign.path()), IsEmpty());
+  expect_old_program_in_place();
+}
+
+TEST_F(AppImageReplacementTest, ArchiveInstallsTheFirstRegularAppImageEntry) {
+  struct Case {
+    const char* name;
+    std::vector<TestArchiveEntry> entries;
+    std::string content;
+    unsigned mode;
+  };
+  const std::vector<Case> cases{
+      {"text entry first; set-user-ID bit not applied",
+       {{"README.txt", "read me"}, {"x/Larkpost.AppImage", "new from archive", 04755}},
+       "new from archive",
+       0755},
+      {"symbolic link skipped",
+       {{"a.AppImage", "/etc/passwd", 0777, true}, {"b.AppImage", "regular entry", 0700}},
+       "regular entry",
+       0700},
+      {"later AppImage entries ignored",
+       {{"first.AppImage", "first", 0755}, {"second.AppImage", "second", 0755}},
+       "first",
+       0755},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    write_old_program();
+    const std::string package = testing::gzip_tar(test.entries);
+
+    const auto result = install(InstallProcedure::appimage, bytes_of(package), environment_);
+
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(testing::read_file(program_), test.content);
+    EXPECT_EQ(testing::file_mode(program_), test.mode);
+    // Entry paths only select the entry: nothing else appears beside the program.
+    std::vector<std::string> beside_program;
+    for (const auto& entry : std::filesystem::directory_iterator(app_)) {
+      beside_program.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(beside_program, ElementsAre("Larkpost.AppImage"));
+    EXPECT_THAT(testing::work_directories_in(tmp_), IsEmpty());
+  }
+}
+
+TEST_F(AppImageReplacementTest, ArchiveWithoutAnAppImageEntryRestoresTheProgram) {
+  struct Case {
+    const char* name;
+    std::string package;
+  };
+  const std::vector<Case> cases{
+      {"lower-case extension", testing::gzip_tar({{"Larkpost.appimage", "x", 0755}})},
+      {"name is only the extension", testing::gzip_tar({{"dir/.AppImage", "x", 0755}})},
+      {"symbolic link only", testing::gzip_tar({{"a.AppImage", "/etc/passwd", 0777, true}})},
+      {"empty archive", testing::gzip_tar({})},
+      {"gzip signature over garbage", "\x1F\x8B\x08 this is not a gzip stream"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    renamed_to_.clear();
+
+    const auto result = install(InstallProcedure::appimage, bytes_of(test.package), environment_);
+
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), kNotFound);
+    EXPECT_EQ(renamed_to_.size(), 2u);
+    expect_old_program_in_place();
+  }
+}
+
+TEST_F(AppImageReplacementTest, ArchiveCutShortRestoresTheProgram) {
+  std::string noise(512 * 1024, '\0');
+  std::mt19937 random(7);
+  for (char& byte : noise) {
+    byte = static_cast<char>(random());
+  }
+  std::string package = testing::gzip_tar({{"Larkpost.AppImage", noise, 0755}});
+  package.resize(package.size() / 2);
+
+  const auto result = install(InstallProcedure::appimage, bytes_of(package), environment_);
+
+  ASSERT_FALSE(result.has_value());
+  EXPECT_NE(result.error(), kNotFound);
+  EXPECT_FALSE(result.error().empty());
+  expect_old_program_in_place();
+}
+
+TEST_F(AppImageReplacementTest, FailedRestoreKeepsTheBackupAndSaysWhereItIs) {
+  // After the program is moved away a directory takes its place: writing the new program fails,
+  // and so does moving the backup back over the directory.
+  int renames = 0;
+  environment_.rename_path = [&](const char* from, const char* to) {
+    renamed_to_.push_back(to);
+    const int result = ::rename(from, to);
+    if (++renames == 1) {
+      std::filesystem::create_directory(program_);
+    }
+    return result;
+  };
+
+  const auto result = install(InstallProcedure::appimage, bytes_of("new"), environment_);
+
+  ASSERT_FALSE(result.has_value());
+  const std::string backup = backup_path();
+  EXPECT_EQ(result.error(), "Is a directory; the previous program is kept at " + backup);
+  EXPECT_TRUE(backup.starts_with(tmp_ + "/larkpost-update-")) << backup;
+  EXPECT_EQ(testing::read_file(backup), kOldProgram);
+  EXPECT_EQ(testing::file_mode(backup), kOldMode);
+}
+
+TEST_F(AppImageReplacementTest, FailuresBeforeTheProgramIsMovedAreOperatingSystemErrors) {
+  const std::string cache = disk_.make_directory("cache");
+  struct Case {
+    const char* name;
+    std::string program;
+    std::string tmpdir;
+  };
+  const std::vector<Case> cases{
+      {"program missing", app_ + "/Missing.AppImage", tmp_},
+      {"first location cannot hold a work directory; later ones are not tried", program_,
+       disk_.path() + "/missing"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    environment_.installed_program = test.program;
+    environment_.tmpdir = test.tmpdir;
+    environment_.xdg_cache_home = cache;
+
+    const auto result = install(InstallProcedure::appimage, bytes_of("new"), environment_);
+
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "No such file or directory");
+    EXPECT_THAT(testing::work_directories_in(cache), IsEmpty());
+    expect_old_program_in_place();
+  }
+}
+
+TEST(HasAppImageExtension, ExactCaseExtensionOfTheLastComponent) {
+  struct Case {
+    const char* path;
+    bool qualifies;
+  };
+  for (const Case& test :
+       {Case{"Larkpost.AppImage", true}, Case{"x/Larkpost.AppImage", true},
+        Case{"a.b.AppImage", true}, Case{"dir/a.AppImage/", true}, Case{"Larkpost.appimage", false},
+        Case{".AppImage", false}, Case{"x/.AppImage", false}, Case{"AppImage", false},
+        Case{"Larkpost.AppImage.zsync", false}, Case{"x.AppImage/readme", false},
+        Case{"", false}}) {
+    EXPECT_EQ(has_appimage_extension(test.path), test.qualifies) << test.path;
+  }
+}
+
+}  // namespace
+}  // namespace larkpost::update::install

@@ -1,0 +1,253 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "scratch_directory.h"
+#include "stand_in_tools.h"
+#include "update/install/install.h"
+
+namespace larkpost::update::install {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using testing::ScratchDirectory;
+using testing::StandInTools;
+
+const std::string kDebPackage = std::string("!<arch>\ndebian-binary   ") + "deb package body";
+const std::string kRpmPackage = std::string("\xED\xAB\xEE\xDB") + std::string(120, 'r');
+
+std::span<const std::byte> bytes_of(const std::string& text) {
+  return std::as_bytes(std::span(text.data(), text.size()));
+}
+
+class PackageInstallTest : public ::testing::Test {
+ protected:
+  PackageInstallTest() {
+    environment_.path = tools_.path();
+    environment_.tmpdir = tmp_;
+    environment_.installed_program = "/nonexistent-larkpost-dir/larkpost";
+  }
+
+  std::expected<void, std::string> install_deb() {
+    return install(InstallProcedure::deb, bytes_of(kDebPackage), environment_);
+  }
+
+  // The package file path every tool received: "<tmp>/larkpost-update-XXXXXX/package.deb".
+  void expect_staged_in_tmp(const std::string& file, const std::string& name) const {
+    EXPECT_TRUE(file.starts_with(tmp_ + "/larkpost-update-")) << file;
+    EXPECT_TRUE(file.ends_with("/" + name)) << file;
+  }
+
+  ScratchDirectory scratch_;
+  std::string tmp_ = scratch_.make_directory("tmp");
+  StandInTools tools_;
+  InstallEnvironment environment_;
+};
+
+TEST_F(PackageInstallTest, SignatureIsCheckedBeforeAnythingIsCreatedOrRun) {
+  struct Case {
+    const char* name;
+    InstallProcedure procedure;
+    std::string package;
+    bool accepted;
+  };
+  const std::vector<Case> cases{
+      {"deb header alone, 21 bytes", InstallProcedure::deb, "!<arch>\ndebian-binary", true},
+      {"deb header cut to 20 bytes", InstallProcedure::deb, "!<arch>\ndebian-binar", false},
+      {"rpm given to a deb build", InstallProcedure::deb, kRpmPackage, false},
+      {"empty deb", InstallProcedure::deb, "", false},
+      {"rpm of 97 bytes", InstallProcedure::rpm, "\xED\xAB\xEE\xDB" + std::string(93, 'r'), true},
+      {"rpm of 96 bytes", InstallProcedure::rpm, "\xED\xAB\xEE\xDB" + std::string(92, 'r'), false},
+      {"deb given to an rpm build", InstallProcedure::rpm, kDebPackage + std::string(99, 'd'),
+       false},
+  };
+  tools_.add("pkexec", {0});
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::size_t runs_before = tools_.calls("pkexec").size();
+    const auto result = install(test.procedure, bytes_of(test.package), environment_);
+    if (test.accepted) {
+      EXPECT_TRUE(result.has_value()) << result.error();
+      EXPECT_EQ(tools_.calls("pkexec").size(), runs_before + 1);
+    } else {
+      ASSERT_FALSE(result.has_value());
+      EXPECT_EQ(result.error(), "invalid updater binary format");
+      EXPECT_EQ(tools_.calls("pkexec").size(), runs_before);
+    }
+    EXPECT_THAT(testing::work_directories_in(tmp_), IsEmpty());
+  }
+}
+
+TEST_F(PackageInstallTest, PkexecInstallsTheDebWithDpkg) {
+  tools_.add("pkexec", {0});
+  tools_.add("zenity", {0}, "unused\n");
+
+  ASSERT_TRUE(install_deb().has_value());
+
+  const auto calls = tools_.calls("pkexec");
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_EQ(calls[0].size(), 3u);
+  EXPECT_EQ(calls[0][0], "dpkg");
+  EXPECT_EQ(calls[0][1], "-i");
+  expect_staged_in_tmp(calls[0][2], "package.deb");
+  EXPECT_EQ(tools_.package_copy("pkexec", 1), kDebPackage);
+  EXPECT_THAT(tools_.calls("zenity"), IsEmpty());
+  EXPECT_THAT(testing::work_directories_in(tmp_), IsEmpty());
+}
+
+TEST_F(PackageInstallTest, RpmIsInstalledWithRpmUpgrade) {
+  tools_.add("pkexec", {0});
+
+  ASSERT_TRUE(install(InstallProcedure::rpm, bytes_of(kRpmPackage), environment_).has_value());
+
+  const auto calls = tools_.calls("pkexec");
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_EQ(calls[0].size(), 3u);
+  EXPECT_EQ(calls[0][0], "rpm");
+  EXPECT_EQ(calls[0][1], "-U");
+  expect_staged_in_tmp(calls[0][2], "package.rpm");
+  EXPECT_EQ(tools_.package_copy("pkexec", 1), kRpmPackage);
+  EXPECT_THAT(testing::work_directories_in(tmp_), IsEmpty());
+}
+
+TEST_F(PackageInstallTest, ZenityPasswordIsWrittenToSudoStandardInputOnly) {
+  tools_.add("zenity", {0}, "  hunter2 \n");
+  tools_.add("kdialog", {0}, "other\n");
+  tools_.add("sudo", {0});
+
+  ASSERT_TRUE(install_deb().has_value());
+
+  EXPECT_THAT(tools_.calls("zenity"),
+              ElementsAre(ElementsAre("--password", "--title=Authentication Required",
+                                      "--text=Enter your password to install the update:")));
+  EXPECT_THAT(tools_.calls("kdialog"), IsEmpty());
+  const auto sudo_calls = tools_.calls("sudo");
+  ASSERT_EQ(sudo_calls.size(), 1u);
+  ASSERT_EQ(sudo_calls[0].size(), 4u);
+  EXPECT_EQ(sudo_calls[0][0], "-S");
+  EXPECT_EQ(sudo_calls[0][1], "dpkg");
+  EXPECT_EQ(sudo_calls[0][2], "-i");
+  expect_staged_in_tmp(sudo_calls[0][3], "package.deb");
+  EXPECT_EQ(tools_.standard_input("sudo", 1), "hunter2\n");
+  EXPECT_EQ(tools_.package_copy("sudo", 1), kDebPackage);
+  EXPECT_THAT(tools_.everything_recorded(), Not(HasSubstr("hunter2")));
+  EXPECT_THAT(testing::work_directories_in(tmp_), IsEmpty());
+}
+
+TEST_F(PackageInstallTest, KdialogAsksWhenZenityGivesNoPassword) {
+  tools_.add("pkexec", {126});
+  tools_.add("zenity", {1}, "not a password\n");
+  tools_.add("kdialog", {0}, "s3cret\n");
+  tools_.add("sudo", {0});
+
+  ASSERT_TRUE(install_deb().has_value());
+
+  EXPECT_THAT(tools_.calls("kdialog"),
+              ElementsAre(ElementsAre("--password", "Enter your password to install the update:")));
+  ASSERT_EQ(tools_.calls("sudo").size(), 1u);
+  EXPECT_EQ(tools_.standard_input("sudo", 1), "s3cret\n");
+  EXPECT_THAT(tools_.everything_recorded(), Not(HasSubstr("s3cret")));
+}
+
+TEST_F(PackageInstallTest, TerminalSudoIsTheLastResort) {
+  struct Case {
+    const char* name;
+    bool dialog_gives_password;
+    std::size_t sudo_calls;
+  };
+  for (const Case& test :
+       {Case{"no dialog available", false, 1}, Case{"sudo -S refuses the password", true, 2}}) {
+    SCOPED_TRACE(test.name);
+    StandInTools tools;
+    environment_.path = tools.path();
+    tools.add("pkexec", {1});
+    if (test.dialog_gives_password) {
+      tools.add("zenity", {0}, "wrong\n");
+    }
+    // With a password, the first sudo call is "sudo -S" and fails; the terminal sudo succeeds.
+    tools.add("sudo", test.dialog_gives_password ? std::vector{1, 0} : std::vector{0});
+
+    ASSERT_TRUE(install_deb().has_value());
+
+    const auto calls = tools.calls("sudo");
+    ASSERT_EQ(calls.size(), test.sudo_calls);
+    ASSERT_EQ(calls.back().size(), 3u);
+    EXPECT_EQ(calls.back()[0], "dpkg");
+    EXPECT_EQ(calls.back()[1], "-i");
+    EXPECT_EQ(tools.package_copy("sudo", static_cast<int>(test.sudo_calls)), kDebPackage);
+    EXPECT_THAT(testing::work_directories_in(tmp_), IsEmpty());
+  }
+}
+
+TEST_F(PackageInstallTest, FailuresRemoveTheWorkDirectory) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> failing_tools;  // each exits with status 1
+    const char* password;                    // zenity's output when it succeeds, or nullptr
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"every prompt fails and there is no terminal",
+       {"pkexec", "zenity", "kdialog", "sudo"},
+       nullptr,
+       "Failed to install package"},
+      {"no tool on PATH", {}, nullptr, "No such file or directory"},
+      {"a password but no sudo", {"pkexec"}, "pw\n", "No such file or directory"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    StandInTools tools;
+    environment_.path = tools.path();
+    for (const std::string& tool : test.failing_tools) {
+      tools.add(tool, {1});
+    }
+    if (test.password != nullptr) {
+      tools.add("zenity", {0}, test.password);
+    }
+
+    const auto result = install_deb();
+
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), test.message);
+    EXPECT_THAT(testing::work_directories_in(tmp_), IsEmpty());
+  }
+}
+
+TEST_F(PackageInstallTest, LaterTemporaryLocationIsUsedWhenEarlierOnesFail) {
+  const std::string home = scratch_.make_directory("home");
+  const std::string cache = scratch_.make_directory("home/.cache");
+  environment_.tmpdir = scratch_.path() + "/missing";
+  environment_.xdg_cache_home = "relative/cache";
+  environment_.home = home;
+  tools_.add("pkexec", {0});
+
+  ASSERT_TRUE(install_deb().has_value());
+
+  const auto calls = tools_.calls("pkexec");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(calls[0][2].starts_with(cache + "/larkpost-update-")) << calls[0][2];
+  EXPECT_EQ(tools_.package_copy("pkexec", 1), kDebPackage);
+  EXPECT_THAT(testing::work_directories_in(cache), IsEmpty());
+}
+
+TEST_F(PackageInstallTest, NoUsableTemporaryLocationRunsNothing) {
+  environment_.tmpdir = scratch_.path() + "/missing";
+  environment_.xdg_cache_home = scratch_.path() + "/missing-cache";
+  environment_.home = std::nullopt;
+  tools_.add("pkexec", {0});
+
+  const auto result = install_deb();
+
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "failed to create temporary directory");
+  EXPECT_THAT(tools_.calls("pkexec"), IsEmpty());
+}
+
+}  // namespace
+}  // namespace larkpost::update::install
