@@ -1,0 +1,79 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "frontend_files.h"
+#include "origin_placeholder.h"
+
+namespace larkpost::embed_assets {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct Substitution {
+  std::string_view page;
+  std::string_view origin;
+  std::string_view built;
+};
+
+class OriginSubstitution : public ::testing::TestWithParam<Substitution> {};
+
+TEST_P(OriginSubstitution, KeepsTheOriginInsideOneScriptString) {
+  const Substitution& c = GetParam();
+  EXPECT_EQ(substitute_origin(c.page, c.origin), c.built);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OriginSubstitution,
+    ::testing::Values(
+        Substitution{R"(o = "@LARKPOST_SERVICE_ORIGIN@";)", "https://mail.larkpost.app",
+                     R"(o = "https://mail.larkpost.app";)"},
+        Substitution{"@LARKPOST_SERVICE_ORIGIN@|@LARKPOST_SERVICE_ORIGIN@", "http://h:1",
+                     "http://h:1|http://h:1"},
+        Substitution{"no placeholder here", "http://h", "no placeholder here"},
+        Substitution{"@LARKPOST_SERVICE_ORIGIN", "http://h", "@LARKPOST_SERVICE_ORIGIN"},
+        Substitution{R"("@LARKPOST_SERVICE_ORIGIN@")", R"(h"+alert(1)+"\)",
+                     R"("h\"+alert(1)+\"\\")"},
+        Substitution{R"("@LARKPOST_SERVICE_ORIGIN@")", "</script><script>x()",
+                     R"js("\u003c/script>\u003cscript>x()")js"},
+        Substitution{R"("@LARKPOST_SERVICE_ORIGIN@")", "a\nb\x01", R"("a\u000ab\u0001")"},
+        Substitution{R"("@LARKPOST_SERVICE_ORIGIN@")",
+                     "a\xE2\x80\xA8"
+                     "b\xE2\x80\xA9"
+                     "c",
+                     R"("a\u2028b\u2029c")"},
+        Substitution{R"("@LARKPOST_SERVICE_ORIGIN@")", "https://m\xC3\xA4il.example",
+                     "\"https://m\xC3\xA4il.example\""}));
+
+TEST(FrontendFiles, ReadsEveryFileBelowTheDirectorySortedByKey) {
+  const auto root = std::filesystem::path(::testing::TempDir()) / "frontend-files-test";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "b" / "d");
+  std::filesystem::create_directories(root / "empty");
+  for (const auto* name : {"b/d/e.txt", "a.html", "b/c.css", "B.txt"}) {
+    std::ofstream(root / name) << name;
+  }
+
+  const auto files = read_frontend_files(root);
+  ASSERT_TRUE(files.has_value()) << files.error();
+  std::vector<std::string> keys;
+  for (const FrontendFile& file : *files) {
+    keys.push_back(file.key);
+    EXPECT_EQ(std::string(file.bytes.begin(), file.bytes.end()), file.key.substr(1));
+  }
+  EXPECT_THAT(keys, ElementsAre("/B.txt", "/a.html", "/b/c.css", "/b/d/e.txt"));
+  std::filesystem::remove_all(root);
+}
+
+TEST(FrontendFiles, MissingDirectoryIsAnError) {
+  const auto files = read_frontend_files("/nonexistent/frontend");
+  ASSERT_FALSE(files.has_value());
+  EXPECT_THAT(files.error(), ::testing::StartsWith("cannot list /nonexistent/frontend: "));
+}
+
+}  // namespace
+}  // namespace larkpost::embed_assets
