@@ -1,0 +1,43 @@
+# `make run` and `make test` are all a fresh machine needs: each installs what is missing first.
+BUILD := build
+ORIGIN_PORT := 18471
+CMAKE_GEN := cmake -G Ninja -Wno-dev
+
+RELEASE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARKPOST_BUILD_TESTS=OFF
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DLARKPOST_SERVICE_ORIGIN=http://127.0.0.1:$(ORIGIN_PORT) \
+  -DLARKPOST_UPDATER_INSECURE_TRANSPORT=ON -DLARKPOST_TEST_HOOKS=ON \
+  -DLARKPOST_RELEASE_BINARY=$(CURDIR)/$(BUILD)/release/larkpost-desktop
+
+.PHONY: all deps release test-build run test bench package clean
+
+all: release
+
+deps:
+	@scripts/install-deps
+
+release: deps
+	@$(CMAKE_GEN) -S . -B $(BUILD)/release $(RELEASE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)/release
+
+test-build: deps
+	@$(CMAKE_GEN) -S . -B $(BUILD)/test $(TEST_FLAGS) >/dev/null
+	@cmake --build $(BUILD)/test
+
+run: release
+	$(BUILD)/release/larkpost-desktop
+
+test: release test-build
+	scripts/with-desktop ctest --test-dir $(BUILD)/test --output-on-failure -j2
+
+bench: release test-build
+	scripts/with-desktop bench/run-all $(BUILD)
+
+# The .deb and .rpm from the release build, each proven to install into a scratch root.
+package: release
+	@rm -rf $(BUILD)/packages
+	packaging/build-packages --build-dir $(BUILD)/release --out $(BUILD)/packages
+	packaging/check-packages $(BUILD)/packages/*.deb $(BUILD)/packages/*.rpm
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,43 @@
+#include "app_context.h"
+
+#include <cstdint>
+
+#include "configuration.h"
+#include "shell/assets/embedded_assets.h"
+
+extern "C" {
+extern const unsigned char larkpost_icon_rgba[];
+extern const unsigned long larkpost_icon_rgba_size;
+extern const unsigned char larkpost_icon_png[];
+extern const unsigned long larkpost_icon_png_size;
+}
+
+namespace larkpost {
+
+namespace {
+
+constexpr int kIconSide = 512;
+
+shell::Image icon_image() {
+  return {
+      .rgba = {reinterpret_cast<const std::uint8_t*>(larkpost_icon_rgba), larkpost_icon_rgba_size},
+      .width = kIconSide,
+      .height = kIconSide,
+      .png = {reinterpret_cast<const std::uint8_t*>(larkpost_icon_png), larkpost_icon_png_size},
+  };
+}
+
+}  // namespace
+
+shell::Context build_app_context() {
+  shell::Context context;
+  context.config = make_config_record();
+  context.assets = &assets::embedded_assets();
+  context.window_icon = icon_image();
+  // The tray shows the same pixels; Image copies share them.
+  context.tray_icon = context.window_icon;
+  context.package_info = make_package_info();
+  return context;
+}
+
+}  // namespace larkpost

@@ -1,0 +1,47 @@
+#include "shell/asset_scheme.h"
+
+#include <string>
+
+#include "shell/assets/asset_request.h"
+#include "shell/scheme_response.h"
+
+namespace larkpost::shell {
+
+namespace {
+
+// The origin of the page that made the request, as the page's own requests would name it.
+std::string requesting_origin(WebKitURISchemeRequest* request) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  const char* page = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
+  GUri* uri = page != nullptr ? g_uri_parse(page, G_URI_FLAGS_NONE, nullptr) : nullptr;
+  if (uri == nullptr || g_uri_get_host(uri) == nullptr) {
+    if (uri != nullptr) {
+      g_uri_unref(uri);
+    }
+    return "null";
+  }
+  std::string origin = std::string(g_uri_get_scheme(uri)) + "://" + g_uri_get_host(uri);
+  if (g_uri_get_port(uri) != -1) {
+    origin += ":" + std::to_string(g_uri_get_port(uri));
+  }
+  g_uri_unref(uri);
+  return origin;
+}
+
+void answer(WebKitURISchemeRequest* request, gpointer user_data) {
+  const auto& table = *static_cast<const assets::AssetSource*>(user_data);
+  assets::AssetResponse reply = assets::answer_asset_request(
+      table, webkit_uri_scheme_request_get_path(request), requesting_origin(request));
+  finish_scheme_request(request, reply.status, reply.content_type, reply.headers,
+                        std::move(reply.body));
+}
+
+}  // namespace
+
+void register_asset_scheme(WebKitWebContext* web, const char* scheme,
+                           const assets::AssetSource& assets) {
+  webkit_web_context_register_uri_scheme(web, scheme, answer,
+                                         const_cast<assets::AssetSource*>(&assets), nullptr);
+}
+
+}  // namespace larkpost::shell

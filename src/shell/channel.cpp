@@ -1,0 +1,67 @@
+#include "shell/channel.h"
+
+#include <limits>
+
+namespace larkpost::shell {
+
+namespace {
+
+// JSON that is also safe inside script text: non-ASCII characters (U+2028 and U+2029 among them)
+// as escapes, and "</" as "<\/" so it never reads as the end of a script element.
+std::string script_json(const nlohmann::json& value) {
+  std::string text = value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  std::string safe;
+  safe.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    safe += text[i];
+    if (text[i] == '<' && i + 1 < text.size() && text[i + 1] == '/') {
+      safe += '\\';
+    }
+  }
+  return safe;
+}
+
+}  // namespace
+
+Channel::Channel(AppHandle app, std::string window_label, std::uint32_t callback_id)
+    : app_(std::move(app)),
+      window_label_(std::move(window_label)),
+      callback_id_(callback_id),
+      next_index_(std::make_shared<std::atomic<std::uint64_t>>(0)) {}
+
+std::expected<Channel, std::string> Channel::from_arg(const AppHandle& app, const CommandCall& call,
+                                                      std::string_view key) {
+  const auto* payload = std::get_if<nlohmann::json>(&call.payload);
+  const auto missing = [&] {
+    return std::unexpected("command " + call.command + " missing required key " + std::string(key));
+  };
+  if (payload == nullptr || !payload->is_object()) {
+    return missing();
+  }
+  const auto found = payload->find(key);
+  if (found == payload->end() || found->is_null()) {
+    return missing();
+  }
+  if (!found->is_number_unsigned() ||
+      found->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
+    return std::unexpected("invalid args `" + std::string(key) + "` for command `" + call.command +
+                           "`: expected a channel callback id, found " + found->dump());
+  }
+  return Channel(app, call.window_label, found->get<std::uint32_t>());
+}
+
+void Channel::send(const nlohmann::json& message) const {
+  const std::uint64_t index = next_index_->fetch_add(1);
+  if (auto window = app_.window(window_label_)) {
+    window->request(request::Eval{delivery_script(callback_id_, message, index)});
+  }
+}
+
+std::string Channel::delivery_script(std::uint32_t callback_id, const nlohmann::json& message,
+                                     std::uint64_t index) {
+  const nlohmann::json data = {{"message", message}, {"index", index}};
+  return "window.__LARKPOST_BRIDGE__.runCallback(" + std::to_string(callback_id) + ", " +
+         script_json(data) + ")";
+}
+
+}  // namespace larkpost::shell

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace larkpost::shell {
+
+// A call body or answer body: a JSON value, or raw bytes.
+using Body = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
+
+// What a service command answers: ok with a body, or an error whose body is the error value in
+// JSON form (a JSON string for every message text).
+struct Answer {
+  bool ok = true;
+  Body body;
+
+  static Answer success(nlohmann::json value) { return {true, std::move(value)}; }
+  static Answer bytes(std::vector<std::uint8_t> value) { return {true, std::move(value)}; }
+  static Answer failure(std::string message) { return {false, nlohmann::json(std::move(message))}; }
+};
+
+// A service command call after the bridge has checked and dispatched it.
+struct CommandCall {
+  std::string command;  // the part after "|", such as "notify"
+  Body payload;
+  std::string window_label;
+  std::string webview_label;
+};
+
+// Delivers a call's answer back to the page that sent it. Copies share one slot: the first
+// answer is sent and any later one is ignored, so a call is answered exactly once. May be used
+// from any thread.
+class Reply {
+ public:
+  explicit Reply(std::function<void(Answer)> deliver)
+      : slot_(std::make_shared<Slot>(std::move(deliver))) {}
+
+  void send(Answer answer) const {
+    std::function<void(Answer)> deliver;
+    {
+      std::lock_guard lock(slot_->mutex);
+      deliver = std::exchange(slot_->deliver, nullptr);
+    }
+    if (deliver)
+      deliver(std::move(answer));
+  }
+  void ok(nlohmann::json value) const { send(Answer::success(std::move(value))); }
+  void error(std::string message) const { send(Answer::failure(std::move(message))); }
+
+ private:
+  struct Slot {
+    explicit Slot(std::function<void(Answer)> d) : deliver(std::move(d)) {}
+    std::mutex mutex;
+    std::function<void(Answer)> deliver;
+  };
+  std::shared_ptr<Slot> slot_;
+};
+
+}  // namespace larkpost::shell

@@ -1,0 +1,133 @@
+#include "shell/gtk_runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/test_hooks.h"
+#include "shell/web_context.h"
+
+namespace larkpost::shell {
+
+GtkRuntime::GtkRuntime(Context context, ServiceList services, SetupHook setup)
+    : context_(std::move(context)), services_(std::move(services)), setup_(std::move(setup)) {}
+
+std::expected<void, std::string> GtkRuntime::start() {
+  // No application id: the shell's own single-instance handling is the guard service.
+  app_ = gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS);
+  g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
+  g_signal_connect(app_, "shutdown", G_CALLBACK(on_shutdown), this);
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(app_), nullptr, &error)) {
+    std::string message = error->message;
+    g_error_free(error);
+    return std::unexpected(message);
+  }
+
+  auto tray = Tray::create(context_.config.tray, context_.tray_icon);
+  if (!tray) {
+    return std::unexpected(tray.error());
+  }
+  tray_.emplace(std::move(*tray));
+
+  return services_.initialise_all(AppHandle(shared_from_this()), context_.config.plugins);
+}
+
+int GtkRuntime::run_loop() {
+  return g_application_run(G_APPLICATION(app_), 0, nullptr);
+}
+
+void GtkRuntime::on_activate(GtkApplication*, gpointer self) {
+  auto* runtime = static_cast<GtkRuntime*>(self);
+  runtime->create_windows();
+  runtime->setup_(AppHandle(runtime->shared_from_this()));
+  start_test_hooks(*runtime);
+}
+
+void GtkRuntime::on_shutdown(GtkApplication*, gpointer self) {
+  auto* runtime = static_cast<GtkRuntime*>(self);
+  runtime->services_.notify_exit(AppHandle(runtime->shared_from_this()));
+  runtime->tray_.reset();
+}
+
+std::vector<std::string> GtkRuntime::page_scripts() const {
+  std::vector<std::string> scripts;
+  for (const auto& service : services_.services()) {
+    if (auto script = service->page_script(); !script.empty()) {
+      scripts.push_back(std::move(script));
+    }
+  }
+  return scripts;
+}
+
+void GtkRuntime::create_windows() {
+  const auto scripts = page_scripts();
+  for (const auto& config : context_.config.windows) {
+    if (!config.create) {
+      continue;
+    }
+    if (web_ == nullptr) {
+      web_ = create_web_context(context_);
+    }
+    auto window = std::make_unique<WebWindow>(config, context_, web_, scripts);
+    gtk_application_add_window(app_, window->window());
+    using Entry = std::pair<GtkRuntime*, std::string>;
+    g_signal_connect_data(
+        window->window(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+          auto* entry = static_cast<Entry*>(data);
+          entry->first->forget_window(entry->second);
+        }),
+        new Entry(this, config.label),
+        [](gpointer data, GClosure*) { delete static_cast<Entry*>(data); }, G_CONNECT_DEFAULT);
+    {
+      std::lock_guard lock(labels_mutex_);
+      labels_.insert(config.label);
+    }
+    windows_[config.label] = std::move(window);
+  }
+}
+
+void GtkRuntime::forget_window(const std::string& label) {
+  {
+    std::lock_guard lock(labels_mutex_);
+    labels_.erase(label);
+  }
+  windows_.erase(label);
+}
+
+bool GtkRuntime::has_window(std::string_view label) const {
+  std::lock_guard lock(labels_mutex_);
+  return labels_.contains(label);
+}
+
+void GtkRuntime::post(std::string label, WindowRequest request) {
+  main_loop_.post(
+      [self = shared_from_this(), label = std::move(label), request = std::move(request)] {
+        if (auto found = self->windows_.find(label); found != self->windows_.end()) {
+          found->second->apply(request);
+        }
+      });
+}
+
+WebKitWebView* GtkRuntime::web_view(std::string_view label) const {
+  auto found = windows_.find(label);
+  return found == windows_.end() ? nullptr : found->second->web_view();
+}
+
+void GtkRuntime::put_state(std::type_index type, std::shared_ptr<void> value) {
+  std::lock_guard lock(state_mutex_);
+  state_[type] = std::move(value);
+}
+
+std::shared_ptr<void> GtkRuntime::get_state(std::type_index type) const {
+  std::lock_guard lock(state_mutex_);
+  auto found = state_.find(type);
+  return found == state_.end() ? nullptr : found->second;
+}
+
+void GtkRuntime::exit_early(int status) {
+  tray_.reset();
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+}  // namespace larkpost::shell

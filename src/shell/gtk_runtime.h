@@ -1,0 +1,70 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/main_loop_queue.h"
+#include "shell/runtime.h"
+#include "shell/service_list.h"
+#include "shell/setup_hook.h"
+#include "shell/task_runner.h"
+#include "shell/tray.h"
+#include "shell/web_window.h"
+
+namespace larkpost::shell {
+
+// The shell's Runtime on GTK and WebKitGTK. Windows live on the main thread; what other threads
+// may touch (window labels, state, the queues) is guarded.
+class GtkRuntime final : public Runtime, public std::enable_shared_from_this<GtkRuntime> {
+ public:
+  GtkRuntime(Context context, ServiceList services, SetupHook setup);
+
+  // The build steps that need the runtime to exist already (services receive handles to it).
+  [[nodiscard]] std::expected<void, std::string> start();
+  [[nodiscard]] int run_loop();
+
+  const Context& context() const override { return context_; }
+  bool has_window(std::string_view label) const override;
+  void post(std::string label, WindowRequest request) override;
+  void spawn(std::function<void()> task) override { tasks_->spawn(std::move(task)); }
+  void put_state(std::type_index type, std::shared_ptr<void> value) override;
+  std::shared_ptr<void> get_state(std::type_index type) const override;
+  [[noreturn]] void exit_early(int status) override;
+
+  // Main thread only: the web view of the window labelled `label`, or null.
+  [[nodiscard]] WebKitWebView* web_view(std::string_view label) const;
+
+ private:
+  static void on_activate(GtkApplication* app, gpointer self);
+  static void on_shutdown(GtkApplication* app, gpointer self);
+  void create_windows();
+  void forget_window(const std::string& label);
+  [[nodiscard]] std::vector<std::string> page_scripts() const;
+
+  const Context context_;
+  ServiceList services_;
+  SetupHook setup_;
+  GtkApplication* app_ = nullptr;
+  WebKitWebContext* web_ = nullptr;
+  std::optional<Tray> tray_;
+  MainLoopQueue main_loop_;
+  // Never destroyed: tasks still running when the process ends are abandoned.
+  TaskRunner* tasks_ = new TaskRunner(4);
+
+  std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;  // main thread
+  mutable std::mutex labels_mutex_;
+  std::set<std::string, std::less<>> labels_;
+  mutable std::mutex state_mutex_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> state_;
+};
+
+}  // namespace larkpost::shell

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+
+#include "shell/context.h"
+#include "shell/window_request.h"
+
+namespace larkpost::shell {
+
+// What the running application offers the services. The shell's GTK runtime implements it;
+// tests implement it with a recording fake. Every member may be called from any thread.
+class Runtime {
+ public:
+  virtual ~Runtime() = default;
+
+  [[nodiscard]] virtual const Context& context() const = 0;
+
+  // True while a window with this label exists.
+  [[nodiscard]] virtual bool has_window(std::string_view label) const = 0;
+
+  // Queues a request for the window labelled `label` on the main loop and returns at once.
+  virtual void post(std::string label, WindowRequest request) = 0;
+
+  // Runs `task` on a task-runner thread. Nobody waits for it; the process may end while it runs.
+  virtual void spawn(std::function<void()> task) = 0;
+
+  // Application-managed state, one value per type, shared by every clone of the handle.
+  virtual void put_state(std::type_index type, std::shared_ptr<void> value) = 0;
+  [[nodiscard]] virtual std::shared_ptr<void> get_state(std::type_index type) const = 0;
+
+  // Ends the process at once with `status` after releasing what the shell has set up. Only
+  // meaningful while the shell is being built, before any window exists.
+  [[noreturn]] virtual void exit_early(int status) = 0;
+};
+
+}  // namespace larkpost::shell

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/service.h"
+
+namespace larkpost::shell {
+
+// The registered services in registration order; never two of one name.
+class ServiceList {
+ public:
+  // Appends `service`; a service already registered under its name is removed first.
+  void add(std::unique_ptr<Service> service);
+
+  // Initialises every service in order with its section of `plugins`. Stops at the first failure,
+  // whose text names the section as "plugins.<name>".
+  [[nodiscard]] std::expected<void, std::string> initialise_all(const AppHandle& app,
+                                                                const nlohmann::json& plugins);
+
+  void notify_exit(const AppHandle& app);
+
+  [[nodiscard]] const std::vector<std::unique_ptr<Service>>& services() const { return services_; }
+
+ private:
+  std::vector<std::unique_ptr<Service>> services_;
+};
+
+}  // namespace larkpost::shell

@@ -1,0 +1,86 @@
+#include "shell/test_hooks.h"
+
+#if LARKPOST_TEST_HOOKS
+
+#include <string>
+
+#include <gio/gio.h>
+
+#include "shell/gtk_runtime.h"
+
+namespace larkpost::shell {
+
+namespace {
+
+constexpr const char* kIntrospection = R"(<node>
+  <interface name="com.brisklane.larkpost.Test">
+    <method name="Eval"><arg name="script" type="s" direction="in"/><arg name="json" type="s" direction="out"/></method>
+    <method name="Uri"><arg name="uri" type="s" direction="out"/></method>
+  </interface>
+</node>)";
+
+void eval_finished(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* invocation = static_cast<GDBusMethodInvocation*>(data);
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value == nullptr) {
+    g_dbus_method_invocation_return_dbus_error(invocation, "com.brisklane.larkpost.Test.Error",
+                                               error->message);
+    g_error_free(error);
+    return;
+  }
+  gchar* text = jsc_value_to_string(value);
+  g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", text));
+  g_free(text);
+  g_object_unref(value);
+}
+
+void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+             GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+  auto* runtime = static_cast<GtkRuntime*>(data);
+  WebKitWebView* view = runtime->web_view("main");
+  if (view == nullptr) {
+    g_dbus_method_invocation_return_dbus_error(invocation, "com.brisklane.larkpost.Test.Error",
+                                               "no main window");
+    return;
+  }
+  if (g_strcmp0(method, "Uri") == 0) {
+    const char* uri = webkit_web_view_get_uri(view);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", uri ? uri : ""));
+    return;
+  }
+  const gchar* script = nullptr;
+  g_variant_get(parameters, "(&s)", &script);
+  const std::string body =
+      std::string("const __value = await (async () => {\n") + script +
+      "\n})();\nreturn JSON.stringify(__value === undefined ? null : __value);";
+  webkit_web_view_call_async_javascript_function(view, body.c_str(),
+                                                 static_cast<gssize>(body.size()), nullptr, nullptr,
+                                                 nullptr, nullptr, eval_finished, invocation);
+}
+
+void on_bus(GDBusConnection* connection, const gchar*, gpointer data) {
+  static const GDBusInterfaceVTable vtable = {on_call, nullptr, nullptr, {}};
+  GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+  g_dbus_connection_register_object(connection, "/com/brisklane/larkpost/Test", info->interfaces[0],
+                                    &vtable, data, nullptr, nullptr);
+  g_dbus_node_info_unref(info);
+}
+
+}  // namespace
+
+void start_test_hooks(GtkRuntime& runtime) {
+  g_bus_own_name(G_BUS_TYPE_SESSION, "com.brisklane.larkpost.Test", G_BUS_NAME_OWNER_FLAGS_NONE,
+                 on_bus, nullptr, nullptr, &runtime, nullptr);
+}
+
+}  // namespace larkpost::shell
+
+#else
+
+namespace larkpost::shell {
+void start_test_hooks(GtkRuntime&) {}
+}  // namespace larkpost::shell
+
+#endif

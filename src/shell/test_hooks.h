@@ -1,0 +1,12 @@
+#pragma once
+
+namespace larkpost::shell {
+
+class GtkRuntime;
+
+// In test builds, serves "com.brisklane.larkpost.Test" on the session bus: Eval(s) -> (s) runs
+// script text in the main window and answers its JSON value; Uri() -> (s) answers the main web
+// view's URI. Release builds compile this to nothing.
+void start_test_hooks(GtkRuntime& runtime);
+
+}  // namespace larkpost::shell

@@ -1,0 +1,28 @@
+#include "shell/web_context.h"
+
+#include <string>
+
+#include "shell/asset_scheme.h"
+
+namespace larkpost::shell {
+
+WebKitWebContext* create_web_context(const Context& context) {
+  const std::string& id = context.config.identifier;
+  gchar* data_dir = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
+  gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
+  g_free(data_dir);
+  g_free(cache_dir);
+
+  WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAssetScheme);
+  register_asset_scheme(web, kAssetScheme, *context.assets);
+  return web;
+}
+
+}  // namespace larkpost::shell

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "shell/context.h"
+
+namespace larkpost::shell {
+
+// The application's own URI scheme. Its host is "localhost", so the application origin is
+// "app://localhost".
+inline constexpr const char* kAssetScheme = "app";
+
+// The web context every window of the application shares: website data kept between runs in
+// the user's data and cache directories under the application identifier, and the asset
+// scheme answered from the embedded table. `context` must outlive the returned object.
+[[nodiscard]] WebKitWebContext* create_web_context(const Context& context);
+
+}  // namespace larkpost::shell

@@ -1,0 +1,179 @@
+#include "shell/web_window.h"
+
+#include <type_traits>
+
+#include "shell/web_context.h"
+
+namespace larkpost::shell {
+
+namespace {
+
+// Signal handler objects are connected for the life of the web view.
+gboolean keep_document_on_failed_load(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) {
+  // The page that was showing stays the document; the splash page offers its own retry.
+  return TRUE;
+}
+
+gboolean refuse_new_windows(WebKitWebView*, WebKitPolicyDecision* decision,
+                            WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+GtkWidget* no_new_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;
+}
+
+WebKitUserContentManager* content_with_scripts(const std::vector<std::string>& scripts) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  for (const auto& source : scripts) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+  return content;
+}
+
+void apply_size_limits(GtkWindow* window, const WindowConfig& config) {
+  GdkGeometry hints{};
+  int mask = 0;
+  if (config.min_width || config.min_height) {
+    hints.min_width = static_cast<int>(config.min_width.value_or(0));
+    hints.min_height = static_cast<int>(config.min_height.value_or(0));
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (config.max_width || config.max_height) {
+    hints.max_width = static_cast<int>(config.max_width.value_or(G_MAXINT));
+    hints.max_height = static_cast<int>(config.max_height.value_or(G_MAXINT));
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  if (mask != 0) {
+    gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
+  }
+}
+
+void apply_icon(GtkWindow* window, const Image& icon) {
+  if (icon.rgba.empty()) {
+    return;
+  }
+  // The pixels are static data of the program, so the pixbuf borrows them.
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                               icon.height, icon.width * 4, nullptr, nullptr);
+  gtk_window_set_icon(window, pixbuf);
+  g_object_unref(pixbuf);
+}
+
+}  // namespace
+
+std::string first_page_url(const WindowConfig& config) {
+  if (config.url.find("://") != std::string::npos) {
+    return config.url;
+  }
+  std::string path = config.url;
+  if (path.empty() || path.front() != '/') {
+    path.insert(path.begin(), '/');
+  }
+  return std::string(kAssetScheme) + "://localhost" + path;
+}
+
+WebWindow::WebWindow(const WindowConfig& config, const Context& context, WebKitWebContext* web,
+                     const std::vector<std::string>& page_scripts) {
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window_, config.title.c_str());
+  gtk_window_set_default_size(window_, static_cast<int>(config.width),
+                              static_cast<int>(config.height));
+  apply_size_limits(window_, config);
+  gtk_window_set_resizable(window_, config.resizable);
+  gtk_window_set_decorated(window_, config.decorations);
+  gtk_window_set_deletable(window_, config.closable);
+  gtk_window_set_skip_taskbar_hint(window_, config.skip_taskbar);
+  gtk_window_set_accept_focus(window_, config.focusable);
+  gtk_window_set_focus_on_map(window_, config.focus);
+  gtk_window_set_keep_above(window_, config.always_on_top);
+  gtk_window_set_keep_below(window_, config.always_on_bottom);
+  if (config.x && config.y) {
+    gtk_window_move(window_, static_cast<int>(*config.x), static_cast<int>(*config.y));
+  }
+  if (config.visible_on_all_workspaces) {
+    gtk_window_stick(window_);
+  }
+  apply_icon(window_, context.window_icon);
+
+  WebKitUserContentManager* content = content_with_scripts(page_scripts);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web,
+                                       "user-content-manager", content, nullptr));
+  g_object_unref(content);
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  if (config.user_agent) {
+    webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+  }
+  webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
+  webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
+
+  g_signal_connect(view_, "load-failed", G_CALLBACK(keep_document_on_failed_load), nullptr);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(refuse_new_windows), nullptr);
+  g_signal_connect(view_, "create", G_CALLBACK(no_new_web_view), nullptr);
+
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  if (config.maximized) {
+    gtk_window_maximize(window_);
+  }
+  if (config.fullscreen) {
+    gtk_window_fullscreen(window_);
+  }
+  webkit_web_view_load_uri(view_, first_page_url(config).c_str());
+  if (config.visible) {
+    gtk_widget_show_all(GTK_WIDGET(window_));
+  }
+}
+
+void WebWindow::center_on_monitor() {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk == nullptr) {
+    return;
+  }
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(gdk), gdk);
+  if (monitor == nullptr) {
+    return;
+  }
+  GdkRectangle area;
+  gdk_monitor_get_geometry(monitor, &area);
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk, &frame);
+  gtk_window_move(window_, area.x + (area.width - frame.width) / 2,
+                  area.y + (area.height - frame.height) / 2);
+}
+
+void WebWindow::apply(const WindowRequest& request) {
+  std::visit(
+      [this](const auto& r) {
+        using R = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<R, request::Center>) {
+          center_on_monitor();
+        } else if constexpr (std::is_same_v<R, request::Show>) {
+          gtk_widget_show_all(GTK_WIDGET(window_));
+        } else if constexpr (std::is_same_v<R, request::Unminimize>) {
+          gtk_window_deiconify(window_);
+        } else if constexpr (std::is_same_v<R, request::Focus>) {
+          gtk_window_present_with_time(window_, 0);
+        } else if constexpr (std::is_same_v<R, request::KeepAbove>) {
+          gtk_window_set_keep_above(window_, r.on);
+        } else if constexpr (std::is_same_v<R, request::Eval>) {
+          webkit_web_view_evaluate_javascript(view_, r.script.c_str(),
+                                              static_cast<gssize>(r.script.size()), nullptr,
+                                              nullptr, nullptr, nullptr, nullptr);
+        } else if constexpr (std::is_same_v<R, request::Navigate>) {
+          webkit_web_view_load_uri(view_, r.url.c_str());
+        }
+      },
+      request);
+}
+
+}  // namespace larkpost::shell

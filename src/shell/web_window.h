@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/context.h"
+#include "shell/window_request.h"
+
+namespace larkpost::shell {
+
+// A top-level GTK window holding one web view. Lives on the main thread only.
+class WebWindow {
+ public:
+  // Builds the window and its web view from `config`, injects `page_scripts` (in order, at
+  // document start, top-level frame only) and starts loading the window's first page.
+  WebWindow(const WindowConfig& config, const Context& context, WebKitWebContext* web,
+            const std::vector<std::string>& page_scripts);
+  WebWindow(const WebWindow&) = delete;
+  WebWindow& operator=(const WebWindow&) = delete;
+
+  [[nodiscard]] GtkWindow* window() const { return window_; }
+  [[nodiscard]] WebKitWebView* web_view() const { return view_; }
+
+  void apply(const WindowRequest& request);
+
+ private:
+  void center_on_monitor();
+
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+};
+
+// The URL a window description's `url` opens: application paths are joined to the application
+// origin.
+[[nodiscard]] std::string first_page_url(const WindowConfig& config);
+
+}  // namespace larkpost::shell

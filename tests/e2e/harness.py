@@ -1,0 +1,233 @@
+"""End-to-end harness: runs the real test build of Larkpost Desktop on the display and session
+bus that scripts/with-desktop provides, with a recording HTTP server standing in for the
+service origin, and helpers to look at windows and call the test hooks."""
+
+import http.server
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+from gi.repository import Gio, GLib
+
+BINARY = os.environ["LARKPOST_BINARY"]
+ORIGIN_PORT = int(os.environ.get("LARKPOST_ORIGIN_PORT", "18471"))
+ORIGIN = f"http://127.0.0.1:{ORIGIN_PORT}"
+USER_AGENT = "LarkpostDesktop/0.1.0 (Perch 2)"
+
+
+def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    raise AssertionError(f"timed out after {timeout}s waiting for {what}")
+
+
+class Request:
+    def __init__(self, method, path, headers, at):
+        self.method, self.path, self.headers, self.at = method, path, headers, at
+
+
+class OriginServer:
+    """Records every request; answers from `routes` (path -> (status, headers, body)) or with a
+    small HTML page."""
+
+    def __init__(self, port=ORIGIN_PORT):
+        self.requests = []
+        self.routes = {}
+        self._lock = threading.Lock()
+        outer = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def _answer(self):
+                with outer._lock:
+                    outer.requests.append(
+                        Request(self.command, self.path, dict(self.headers.items()), time.monotonic()))
+                    route = outer.routes.get(self.path.split("?")[0])
+                status, headers, body = route if route else (
+                    200, {"Content-Type": "text/html"},
+                    b"<!doctype html><title>Larkpost service</title><p id=service>service</p>")
+                self.send_response(status)
+                for name, value in headers.items():
+                    self.send_header(name, value)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            do_GET = do_POST = do_HEAD = _answer
+
+        http.server.ThreadingHTTPServer.allow_reuse_address = True
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def seen(self, path):
+        with self._lock:
+            return [r for r in self.requests if r.path == path]
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class PrivateBus:
+    """A session bus of its own for one test."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.process.stdout.readline().strip()
+
+    def connection(self):
+        return Gio.DBusConnection.new_for_address_sync(
+            self.address,
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+        self.process.stdout.close()
+
+
+class App:
+    """One run of the program."""
+
+    def __init__(self, bus, args=(), env=None, cwd=None, binary=BINARY):
+        self.home = tempfile.mkdtemp(prefix="larkpost-e2e-home-")
+        environment = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "DISPLAY": os.environ["DISPLAY"],
+            "HOME": self.home,
+            "XDG_RUNTIME_DIR": os.environ.get("XDG_RUNTIME_DIR", self.home),
+            "XDG_DATA_HOME": os.path.join(self.home, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+        }
+        if bus is not None:
+            environment["DBUS_SESSION_BUS_ADDRESS"] = bus.address
+        environment.update(env or {})
+        self.bus = bus
+        self.started = time.monotonic()
+        self.process = subprocess.Popen([binary, *args], env=environment, cwd=cwd,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        start_new_session=True)
+
+    def wait(self, timeout=20):
+        out, err = self.process.communicate(timeout=timeout)
+        self.stdout, self.stderr = out.decode(), err.decode()
+        return self.process.returncode
+
+    def kill(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    # --- windows -------------------------------------------------------------------------
+
+    def windows(self):
+        found = subprocess.run(["xdotool", "search", "--all", "--pid", str(self.process.pid),
+                                "--name", "^Larkpost$"], capture_output=True, text=True)
+        return [int(w) for w in found.stdout.split()]
+
+    def wait_for_window(self, timeout=15):
+        return wait_until(lambda: self.mapped_windows(), timeout, what="the main window")[0]
+
+    def mapped_windows(self):
+        return [w for w in self.windows() if "IsViewable" in subprocess.run(
+            ["xwininfo", "-id", str(w)], capture_output=True, text=True).stdout]
+
+    # --- test hooks ----------------------------------------------------------------------
+
+    def _hook(self, method, args, signature):
+        connection = self.bus.connection()
+        try:
+            reply = connection.call_sync(
+                "com.brisklane.larkpost.Test", "/com/brisklane/larkpost/Test",
+                "com.brisklane.larkpost.Test", method,
+                GLib.Variant(signature, args) if signature else None,
+                GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 30000, None)
+            return reply.unpack()[0]
+        finally:
+            connection.close_sync(None)
+
+    def wait_for_hooks(self, timeout=15):
+        def ready():
+            try:
+                self._hook("Uri", None, None)
+                return True
+            except GLib.Error:
+                return False
+        wait_until(ready, timeout, what="the test hooks")
+
+    def eval(self, script):
+        """Runs `script` as the body of an async function in the main window's top-level frame
+        and returns its awaited value."""
+        return json.loads(self._hook("Eval", (script,), "(s)"))
+
+    def uri(self):
+        return self._hook("Uri", None, None)
+
+
+def geometry(window):
+    """(x, y, width, height) of an X window, from xwininfo."""
+    info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True).stdout
+    value = lambda label: int(re.search(label + r":\s+(-?\d+)", info).group(1))
+    return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+            value("Height"))
+
+
+def size_hints(window):
+    """The WM_NORMAL_HINTS of an X window as xprop prints them."""
+    return subprocess.run(["xprop", "-id", str(window), "WM_NORMAL_HINTS"],
+                          capture_output=True, text=True).stdout
+
+
+def close_window(window):
+    """Asks the window to close the way a window manager does (WM_DELETE_WINDOW)."""
+    from Xlib import X, display, protocol
+    d = display.Display()
+    target = d.create_resource_object("window", window)
+    delete = d.intern_atom("WM_DELETE_WINDOW")
+    event = protocol.event.ClientMessage(window=target, client_type=d.intern_atom("WM_PROTOCOLS"),
+                                         data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+    target.send_event(event, event_mask=X.NoEventMask)
+    d.flush()
+    d.close()
+
+
+class AppTestCase(unittest.TestCase):
+    """Gives each test a private session bus and the origin server, and cleans up after it."""
+
+    serve_origin = True
+
+    def setUp(self):
+        self.bus = PrivateBus()
+        self.addCleanup(self.bus.close)
+        if self.serve_origin:
+            self.origin = OriginServer()
+            self.addCleanup(self.origin.close)
+        self.apps = []
+        self.addCleanup(lambda: [a.kill() for a in self.apps])
+
+    def launch(self, *args, **kwargs):
+        app = App(self.bus, args, **kwargs)
+        self.apps.append(app)
+        return app

@@ -1,0 +1,37 @@
+import os
+import subprocess
+import unittest
+
+from harness import AppTestCase, close_window, geometry, size_hints, wait_until
+
+
+class FirstLaunch(AppTestCase):
+    def test_opens_one_centred_window_with_its_size_limits_and_ends_when_it_closes(self):
+        app = self.launch()
+        window = app.wait_for_window()
+        self.assertEqual(len(app.mapped_windows()), 1)
+        # 1280 x 800 in the middle of the 1920 x 1080 screen (no window manager, no frame).
+        wait_until(lambda: geometry(window) == (320, 140, 1280, 800), 5,
+                   what=f"a centred 1280x800 window, last {geometry(window)}")
+        hints = size_hints(window)
+        self.assertIn("program specified minimum size: 960 by 640", hints)
+        self.assertNotIn("maximum size", hints)
+
+        close_window(window)
+        self.assertEqual(app.wait(timeout=15), 0)
+        self.assertEqual(app.stderr, "")
+
+
+class ReleaseBinary(unittest.TestCase):
+    def test_carries_no_test_hooks(self):
+        release = os.environ["LARKPOST_RELEASE_BINARY"]
+        test_build = os.environ["LARKPOST_BINARY"]
+        hook_name = b"com.brisklane.larkpost.Test"
+        with open(test_build, "rb") as f:
+            self.assertIn(hook_name, f.read(), "the probe must find the hooks where they are")
+        with open(release, "rb") as f:
+            self.assertNotIn(hook_name, f.read())
+
+
+if __name__ == "__main__":
+    unittest.main()
