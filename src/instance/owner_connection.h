@@ -1,0 +1,61 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "instance/bus_names.h"
+
+namespace larkpost::instance {
+
+// Why a process did not become the owner of the single-instance name.
+enum class ClaimFailure {
+  name_taken,   // another process owns the name: this is a later instance
+  unavailable,  // no bus, a refused or failed connection, any other error: run unguarded
+};
+
+// Receives one "ExecuteCallback" call: the caller's arguments and working directory. Runs on the
+// bus thread, one call at a time; the caller gets its reply when this returns.
+using CallReceiver = std::function<void(std::vector<std::string> argv, std::string cwd)>;
+
+// The owner's own connection to the session bus: it owns the single-instance name and serves the
+// single-instance object, on a bus thread of its own with its own main context.
+class OwnerConnection {
+ public:
+  // Connects to the bus at `address`, serves the object at `names.object_path`, then asks for
+  // `names.bus_name` without queueing and without replacing an owner. The object is served
+  // before the name is asked for, so a caller that finds the name owned finds the object too.
+  // The bus thread starts only when the name is ours.
+  [[nodiscard]] static std::expected<std::unique_ptr<OwnerConnection>, ClaimFailure> claim(
+      const std::string& address, const BusNames& names, CallReceiver receiver);
+
+  // Stops serving (waiting for a call in progress to finish) and closes the connection.
+  ~OwnerConnection();
+  OwnerConnection(const OwnerConnection&) = delete;
+  OwnerConnection& operator=(const OwnerConnection&) = delete;
+
+  // Gives the name back to the bus and waits for the answer, which is ignored. Any thread but
+  // the bus thread.
+  void release_name(const std::string& bus_name) const;
+
+ private:
+  OwnerConnection(GDBusConnection* connection, CallReceiver receiver);
+  [[nodiscard]] bool serve_object(const std::string& object_path);
+  static void on_method_call(GDBusConnection* connection, const gchar* sender, const gchar* path,
+                             const gchar* interface, const gchar* method, GVariant* body,
+                             GDBusMethodInvocation* invocation, gpointer self);
+
+  GDBusConnection* connection_;
+  GMainContext* context_ = g_main_context_new();
+  GMainLoop* loop_ = g_main_loop_new(context_, FALSE);
+  guint registration_ = 0;
+  CallReceiver receiver_;
+  std::thread thread_;
+};
+
+}  // namespace larkpost::instance
