@@ -17,10 +17,12 @@ if [ "$1" = "-S" ]; then cat > "$log/$name.$n.stdin"; fi
 eval "last=\${$#}"
 if [ -f "$last" ]; then cp "$last" "$log/$name.$n.package"; fi
 if [ -f "$log/$name.out" ]; then cat "$log/$name.out"; fi
-code=$(sed -n "${n}p" "$log/$name.exit")
-if [ -z "$code" ]; then code=$(tail -n 1 "$log/$name.exit"); fi
-exit "$code"
+@ACTION@
 )";
+
+constexpr const char* kScriptedExit = R"(code=$(sed -n "${n}p" "$log/$name.exit")
+if [ -z "$code" ]; then code=$(tail -n 1 "$log/$name.exit"); fi
+exit "$code")";
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
@@ -45,8 +47,17 @@ void StandInTools::add(const std::string& name, std::vector<int> exit_codes,
   if (!output.empty()) {
     write_file(log_ + "/" + name + ".out", output);
   }
-  write_file(bin_ + "/" + name, replace_all(replace_all(kScript, "@LOG@", log_), "@NAME@", name),
-             0755);
+  write_script(name, kScriptedExit);
+}
+
+void StandInTools::add_running(const std::string& name, const std::string& command) {
+  write_script(name, command);
+}
+
+void StandInTools::write_script(const std::string& name, const std::string& action) const {
+  const std::string script = replace_all(
+      replace_all(replace_all(kScript, "@LOG@", log_), "@NAME@", name), "@ACTION@", action);
+  write_file(bin_ + "/" + name, script, 0755);
 }
 
 std::vector<std::vector<std::string>> StandInTools::calls(const std::string& name) const {

@@ -10,7 +10,8 @@ namespace larkpost::update::install::testing {
 // Recording stand-ins for pkexec, zenity, kdialog and sudo: small shell scripts in a directory
 // that a test puts on the install environment's PATH. Each call records its arguments, its
 // environment, its standard input when its first argument is "-S", and a copy of its last
-// argument when that is a file; it prints the scripted output and exits with the scripted status.
+// argument when that is a file; it prints the scripted output and exits with the scripted status
+// or runs a given command.
 class StandInTools {
  public:
   StandInTools();
@@ -20,6 +21,9 @@ class StandInTools {
 
   // Adds `name`. Call n exits with exit_codes[n-1], or the last code once the list runs out.
   void add(const std::string& name, std::vector<int> exit_codes, const std::string& output = "");
+  // Adds `name`, which records its call like the others and then runs the shell `command` (its
+  // arguments are "$@") and exits with the command's status.
+  void add_running(const std::string& name, const std::string& command);
 
   // One entry per call: the arguments after the program name.
   [[nodiscard]] std::vector<std::vector<std::string>> calls(const std::string& name) const;
@@ -29,6 +33,7 @@ class StandInTools {
   [[nodiscard]] std::string everything_recorded() const;
 
  private:
+  void write_script(const std::string& name, const std::string& action) const;
   [[nodiscard]] std::string record(const std::string& name, int call,
                                    const std::string& kind) const;
 

@@ -1,0 +1,53 @@
+"""The Debian package: dpkg-deb over the staged tree, with the shared-library dependencies that
+dpkg-shlibdeps reads off the program."""
+
+import os
+import subprocess
+import tempfile
+
+from . import tree
+from .failure import PackagingError
+
+# The status-area library is opened at run time, so no linker dependency names it.
+RECOMMENDS = "libayatana-appindicator3-1 | libappindicator3-1"
+
+
+def file_name(version: str) -> str:
+    return f"{tree.PACKAGE_NAME}_{version}_amd64.deb"
+
+
+def _library_dependencies(binary: str) -> str:
+    with tempfile.TemporaryDirectory() as work:
+        os.mkdir(os.path.join(work, "debian"))
+        with open(os.path.join(work, "debian", "control"), "w") as control:
+            control.write(f"Source: {tree.PACKAGE_NAME}\n\n"
+                          f"Package: {tree.PACKAGE_NAME}\nArchitecture: amd64\n")
+        result = subprocess.run(["dpkg-shlibdeps", "-O", os.path.abspath(binary)], cwd=work,
+                                capture_output=True, text=True)
+    if result.returncode != 0:
+        raise PackagingError("dpkg-shlibdeps failed: " + result.stderr.strip())
+    for line in result.stdout.splitlines():
+        if line.startswith("shlibs:Depends="):
+            return line.removeprefix("shlibs:Depends=")
+    raise PackagingError("dpkg-shlibdeps named no dependencies")
+
+
+def build(root: str, version: str, out_dir: str) -> str:
+    """Writes the package for the staged `root` into `out_dir` and returns its path."""
+    control_dir = os.path.join(root, "DEBIAN")
+    os.makedirs(control_dir, mode=0o755, exist_ok=True)
+    with open(os.path.join(control_dir, "control"), "w") as control:
+        control.write(
+            f"Package: {tree.PACKAGE_NAME}\n"
+            f"Version: {version}\n"
+            "Architecture: amd64\n"
+            "Maintainer: Larkpost\n"
+            f"Installed-Size: {tree.installed_size_kib(root)}\n"
+            f"Depends: {_library_dependencies(os.path.join(root, tree.BINARY))}\n"
+            f"Recommends: {RECOMMENDS}\n"
+            "Priority: optional\n"
+            f"Description: {tree.DESCRIPTION}\n")
+    package = os.path.join(out_dir, file_name(version))
+    subprocess.run(["dpkg-deb", "--root-owner-group", "-Zxz", "--build", root, package],
+                   check=True, stdout=subprocess.DEVNULL)
+    return package
