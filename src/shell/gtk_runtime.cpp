@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/colour_scheme.h"
 #include "shell/test_hooks.h"
 #include "shell/web_context.h"
 
@@ -38,6 +39,7 @@ int GtkRuntime::run_loop() {
 
 void GtkRuntime::on_activate(GtkApplication*, gpointer self) {
   auto* runtime = static_cast<GtkRuntime*>(self);
+  follow_desktop_colour_scheme();
   runtime->create_windows();
   runtime->setup_(AppHandle(runtime->shared_from_this()));
   start_test_hooks(*runtime);

@@ -1,0 +1,254 @@
+"""The splash page in the real web view: the hand-over to the service origin, the retry panel
+when the service cannot be reached, and the dark scheme under a dark desktop preference."""
+
+import threading
+import time
+import unittest
+
+from gi.repository import Gio, GLib
+
+from harness import ORIGIN, USER_AGENT, AppTestCase, OriginServer, wait_until
+
+SPLASH = "app://localhost/index.html"
+HOLD_MS = 1800
+FAIL_MS = 6000
+
+PORTAL_NAME = "org.freedesktop.portal.Desktop"
+PORTAL_PATH = "/org/freedesktop/portal/desktop"
+SETTINGS = "org.freedesktop.portal.Settings"
+PREFER_DARK, PREFER_LIGHT = 1, 2
+
+# Computed styles of the elements the colour scheme changes, read from the page.
+STYLES = """
+const style = (selector, property) =>
+    getComputedStyle(document.querySelector(selector)).getPropertyValue(property);
+return {
+  dark: matchMedia("(prefers-color-scheme: dark)").matches,
+  text: style("body", "color"),
+  background: style("body", "background-image"),
+  plate: style(".plate-inner", "background-color"),
+  plateDivider: style(".plate-divider", "background-image"),
+  headerDivider: style(".lockup-divider", "background-image"),
+  tagline: style(".tagline", "color"),
+  footer: style(".notice", "color"),
+  fallbackText: style(".fallback-text", "color"),
+};
+"""
+
+LIGHT = {
+    "dark": False,
+    "text": "rgb(31, 42, 68)",
+    "plate": "rgb(255, 255, 255)",
+    "tagline": "rgb(91, 100, 120)",
+    "footer": "rgba(31, 42, 68, 0.42)",
+    "fallbackText": "rgb(91, 100, 120)",
+}
+DARK = {
+    "dark": True,
+    "text": "rgb(232, 234, 239)",
+    "plate": "rgba(17, 22, 34, 0.88)",
+    "tagline": "rgb(181, 185, 197)",
+    "footer": "rgba(255, 255, 255, 0.38)",
+    "fallbackText": "rgb(91, 100, 120)",
+}
+
+
+def try_eval(app, script):
+    """`app.eval(script)`, or None while the page is between documents."""
+    try:
+        return app.eval(script)
+    except GLib.Error:
+        return None
+
+
+def splash_loaded(app, timeout=30):
+    """Waits for the splash page to finish loading and returns the page's time origin (ms)."""
+    def loaded():
+        state = try_eval(app, "return [location.href, document.readyState, performance.timeOrigin]")
+        if state is not None and state[0].startswith(ORIGIN):
+            raise AssertionError("the window left the splash page before the test saw it")
+        # The web view's first document is about:blank, until the splash page commits.
+        ready = state is not None and state[0] == SPLASH and state[1] == "complete"
+        return state[2] if ready else None
+    return wait_until(loaded, timeout, interval=0.02, what="the splash page")
+
+
+def panel_state(app):
+    return app.eval("""
+        const panel = document.getElementById("fallback");
+        return {
+          href: location.href,
+          now: performance.now(),
+          display: getComputedStyle(panel).display,
+          height: panel.getBoundingClientRect().height,
+        };""")
+
+
+def assert_styles(test, app, expected):
+    styles = app.eval(STYLES)
+    for name, value in expected.items():
+        test.assertEqual(styles[name], value, name)
+    return styles
+
+
+class Handover(AppTestCase):
+    def test_replaces_itself_with_the_service_origin_after_the_hold(self):
+        app = self.launch()
+        app.wait_for_hooks()
+        splash_origin = splash_loaded(app)
+
+        served = wait_until(lambda: self.origin.seen("/"), 20, what="GET / on the service origin")
+        # The server records monotonic time; the page's time origin is wall-clock milliseconds.
+        seen_after = (served[0].at + time.time() - time.monotonic()) * 1000 - splash_origin
+        self.assertGreaterEqual(seen_after, HOLD_MS)
+        self.assertLess(seen_after, HOLD_MS + 1500, "the service origin was asked far too late")
+        self.assertEqual(served[0].method, "GET")
+        self.assertEqual(served[0].headers.get("User-Agent"), USER_AGENT)
+        wait_until(lambda: app.uri() == ORIGIN + "/", 10, what="the service page")
+
+        service = wait_until(
+            lambda: try_eval(app, """
+                return document.getElementById("service") &&
+                    {timeOrigin: performance.timeOrigin, history: history.length};"""),
+            10, what="the service page's document")
+        # The service page's navigation began when the splash page called location.replace.
+        held = service["timeOrigin"] - splash_origin
+        self.assertGreaterEqual(held, HOLD_MS)
+        self.assertLess(held, HOLD_MS + 1500, "the hand-over came far later than the hold")
+        # Replaced, not pushed: there is no way back to the splash page.
+        self.assertEqual(service["history"], 1)
+        self.assertEqual(len(self.origin.seen("/")), 1)
+
+
+class UnreachableService(AppTestCase):
+    serve_origin = False
+
+    def test_offers_retry_after_the_fail_time_and_retry_replays_the_sequence(self):
+        app = self.launch()
+        app.wait_for_hooks()
+        first_origin = splash_loaded(app)
+        assert_styles(self, app, LIGHT)
+
+        # The hand-over fails at once (nothing listens), yet the splash page stays the document
+        # and shows the panel only once FAIL_MS have passed.
+        shown = wait_until(lambda: (lambda s: s if s["display"] == "block" else None)(
+            panel_state(app)), 20, interval=0.1, what="the panel")
+        self.assertEqual(shown["href"], SPLASH)
+        self.assertGreaterEqual(shown["now"], FAIL_MS)
+        self.assertGreater(shown["height"], 0)
+        self.assertEqual(app.eval('return document.getElementById("retry").textContent'), "Retry")
+
+        # With the service back, "Retry" reloads the splash page, which hands over again.
+        origin = OriginServer()
+        self.addCleanup(origin.close)
+        app.eval('setTimeout(() => document.getElementById("retry").click(), 0)')
+        replayed = wait_until(lambda: (lambda s: s if s and s["origin"] > first_origin else None)(
+            try_eval(app, """return {origin: performance.timeOrigin, href: location.href,
+                                     panel: getComputedStyle(fallback).display};""")),
+            15, interval=0.02, what="the reloaded splash page")
+        self.assertEqual(replayed["href"], SPLASH)
+        self.assertEqual(replayed["panel"], "none")
+        served = wait_until(lambda: origin.seen("/"), 20, what="GET / after Retry")
+        self.assertEqual(served[0].headers.get("User-Agent"), USER_AGENT)
+        wait_until(lambda: app.uri() == ORIGIN + "/", 10, what="the service page")
+
+
+class FakePortal:
+    """The desktop portal's settings interface on the test's bus, answering "color-scheme"
+    with `scheme`; with `read_one` False it is an old portal that only has "Read"."""
+
+    def __init__(self, bus, scheme, read_one=True):
+        self.scheme = scheme
+        self.calls = []
+        methods = '<method name="Read"><arg type="s" direction="in"/><arg type="s" direction="in"/>' \
+                  '<arg type="v" direction="out"/></method>'
+        if read_one:
+            methods += methods.replace('"Read"', '"ReadOne"')
+        self._node = Gio.DBusNodeInfo.new_for_xml(
+            f'<node><interface name="{SETTINGS}">{methods}'
+            '<signal name="SettingChanged"><arg type="s"/><arg type="s"/><arg type="v"/></signal>'
+            '</interface></node>')
+        self._context = GLib.MainContext()
+        self._loop = GLib.MainLoop(self._context)
+        self._ready = threading.Event()
+        self._thread = threading.Thread(target=self._serve, args=(bus,), daemon=True)
+        self._thread.start()
+        if not self._ready.wait(10):
+            raise AssertionError("the fake portal did not start")
+
+    def _serve(self, bus):
+        self._context.push_thread_default()
+        self.connection = bus.connection()
+        self.connection.register_object(PORTAL_PATH, self._node.interfaces[0], self._call)
+        self.connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                  "org.freedesktop.DBus", "RequestName",
+                                  GLib.Variant("(su)", (PORTAL_NAME, 4)), None,
+                                  Gio.DBusCallFlags.NONE, 5000, None)
+        self._ready.set()
+        self._loop.run()
+        self._context.pop_thread_default()
+
+    def _call(self, connection, sender, path, interface, method, parameters, invocation):
+        self.calls.append(method)
+        if parameters.unpack() != ("org.freedesktop.appearance", "color-scheme"):
+            invocation.return_dbus_error("org.freedesktop.portal.Error.NotFound", "not found")
+            return
+        value = GLib.Variant("u", self.scheme)
+        # "Read" wraps the value in one more variant than "ReadOne".
+        reply = GLib.Variant("v", value) if method == "Read" else value
+        invocation.return_value(GLib.Variant("(v)", (reply,)))
+
+    def change(self, scheme):
+        self.scheme = scheme
+        self.connection.emit_signal(None, PORTAL_PATH, SETTINGS, "SettingChanged", GLib.Variant(
+            "(ssv)", ("org.freedesktop.appearance", "color-scheme", GLib.Variant("u", scheme))))
+
+    def close(self):
+        self._loop.quit()
+        self._thread.join(10)
+        self.connection.close_sync(None)
+
+
+class DesktopColourScheme(AppTestCase):
+    # The splash page stays the document while nothing serves the origin.
+    serve_origin = False
+
+    def portal(self, scheme, read_one=True):
+        portal = FakePortal(self.bus, scheme, read_one)
+        self.addCleanup(portal.close)
+        return portal
+
+    def test_dark_preference_applies_the_dark_scheme_and_changes_are_followed(self):
+        portal = self.portal(PREFER_DARK)
+        app = self.launch()
+        app.wait_for_hooks()
+        splash_loaded(app)
+        wait_until(lambda: app.eval(STYLES)["dark"], 10, what="the dark scheme")
+        styles = assert_styles(self, app, DARK)
+        self.assertIn("rgba(37, 100, 126, 0.45)", styles["background"])
+        self.assertIn("rgb(14, 18, 26)", styles["background"])
+        self.assertIn("rgba(255, 255, 255, 0.22)", styles["plateDivider"])
+        self.assertIn("rgba(255, 255, 255, 0.3)", styles["headerDivider"])
+        self.assertEqual(portal.calls[0], "ReadOne")
+
+        portal.change(PREFER_LIGHT)
+        wait_until(lambda: not app.eval(STYLES)["dark"], 10, what="the light scheme")
+        styles = assert_styles(self, app, LIGHT)
+        self.assertIn("rgba(37, 99, 235, 0.06)", styles["background"])
+        self.assertIn("rgba(31, 42, 68, 0.3)", styles["headerDivider"])
+
+        portal.change(PREFER_DARK)
+        wait_until(lambda: app.eval(STYLES)["dark"], 10, what="the dark scheme again")
+
+    def test_an_older_portal_is_read_with_read(self):
+        portal = self.portal(PREFER_DARK, read_one=False)
+        app = self.launch()
+        app.wait_for_hooks()
+        splash_loaded(app)
+        wait_until(lambda: app.eval(STYLES)["dark"], 10, what="the dark scheme")
+        assert_styles(self, app, DARK)
+        self.assertEqual(portal.calls, ["Read"])
+
+
+if __name__ == "__main__":
+    unittest.main()
