@@ -1,0 +1,73 @@
+#include "services/notification/notification_service.h"
+
+#include <string>
+#include <utility>
+
+#include "services/notification/executable_name.h"
+#include "services/notification/notification_options.h"
+#include "services/notification/notification_script.h"
+#include "services/notification/notify_call.h"
+#include "services/notification/notify_sender.h"
+#include "shell/command_args.h"
+
+namespace larkpost::services::notification {
+
+namespace {
+
+using larkpost::shell::AppHandle;
+using larkpost::shell::CommandCall;
+using larkpost::shell::Reply;
+
+class NotificationService final : public larkpost::shell::Service {
+ public:
+  std::string_view name() const override { return "notification"; }
+
+  std::string page_script() const override { return std::string(notification_page_script()); }
+
+  bool handle(const AppHandle& app, const CommandCall& call, const Reply& reply) override {
+    if (call.command == "notify") {
+      notify(app, call, reply);
+    } else if (call.command == "is_permission_granted") {
+      reply.ok(true);
+    } else if (call.command == "request_permission") {
+      reply.ok("granted");
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  void notify(const AppHandle& app, const CommandCall& call, const Reply& reply) const {
+    auto options = larkpost::shell::required_arg<nlohmann::json>(call, "options");
+    if (!options) {
+      reply.error(options.error());
+      return;
+    }
+    auto decoded = decode_notification_options(*options);
+    if (!decoded) {
+      reply.error("invalid args `options` for command `notify`: " + decoded.error());
+      return;
+    }
+    NotifyCall notify_call =
+        build_notify_call(*decoded, executable_name_, app.config().product_name);
+    reply.ok(nullptr);
+    // The page has its answer already; whether the desktop shows the notification is not its
+    // concern, so the outcome is dropped.
+    app.spawn([notify_call = std::move(notify_call)] {
+      if (auto address = session_bus_address()) {
+        (void)send_notify(notify_call, *address);
+      }
+    });
+  }
+
+  const std::string executable_name_ = executable_file_name();
+};
+
+}  // namespace
+
+std::unique_ptr<larkpost::shell::Service> make_notification_service() {
+  return std::make_unique<NotificationService>();
+}
+
+}  // namespace larkpost::services::notification

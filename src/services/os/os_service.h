@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "shell/service.h"
+
+namespace larkpost::services::os {
+
+// The "os" service with `version` as the distribution version text: its page script puts the
+// system-information object on window, and "locale" answers the first locale of the process
+// environment, read afresh on every call. It handles no other command.
+[[nodiscard]] std::unique_ptr<larkpost::shell::Service> make_os_service(std::string version);
+
+// The "os" service of the running system: the distribution version is detected here, once, from
+// lsb_release on PATH and the release files under "/". Blocks until lsb_release exits.
+[[nodiscard]] std::unique_ptr<larkpost::shell::Service> make_os_service();
+
+}  // namespace larkpost::services::os

@@ -1,0 +1,13 @@
+#include "services/shell/open_links_script.h"
+
+extern "C" const unsigned char larkpost_open_links_script[];
+extern "C" const unsigned long larkpost_open_links_script_size;
+
+namespace larkpost::services::shell {
+
+std::string_view open_links_page_script() {
+  return {reinterpret_cast<const char*>(larkpost_open_links_script),
+          larkpost_open_links_script_size};
+}
+
+}  // namespace larkpost::services::shell

@@ -1,0 +1,85 @@
+#include "services/shell/shell_service.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "services/shell/open_links_script.h"
+#include "services/shell/program_lookup.h"
+#include "services/shell/program_names.h"
+#include "services/shell/wsl_detection.h"
+#include "shell/command_args.h"
+
+namespace larkpost::services::shell {
+
+namespace {
+
+using larkpost::shell::AppHandle;
+using larkpost::shell::CommandCall;
+using larkpost::shell::Reply;
+
+class ShellService final : public larkpost::shell::Service {
+ public:
+  explicit ShellService(std::function<OpenEnvironment()> environment)
+      : environment_(std::move(environment)) {}
+
+  std::string_view name() const override { return "shell"; }
+
+  std::string page_script() const override { return std::string(open_links_page_script()); }
+
+  bool handle(const AppHandle&, const CommandCall& call, const Reply& reply) override {
+    if (call.command != "open") {
+      return false;
+    }
+    open(call, reply);
+    return true;
+  }
+
+ private:
+  // Arguments are decoded before the target is looked at, so an unknown `with` is an argument
+  // error even for a target outside the scope.
+  void open(const CommandCall& call, const Reply& reply) const {
+    auto path = larkpost::shell::required_arg<std::string>(call, "path");
+    if (!path) {
+      reply.error(path.error());
+      return;
+    }
+    auto with = larkpost::shell::optional_arg<std::string>(call, "with");
+    if (!with) {
+      reply.error(with.error());
+      return;
+    }
+    std::optional<std::string> program;
+    if (*with) {
+      auto named = program_for_name(**with);
+      if (!named) {
+        reply.error("invalid args `with` for command `open`: " + named.error());
+        return;
+      }
+      program = std::move(*named);
+    }
+    auto opened = open_target(*path, program, environment_());
+    if (opened) {
+      reply.ok(nullptr);
+    } else {
+      reply.error(opened.error());
+    }
+  }
+
+  const std::function<OpenEnvironment()> environment_;
+};
+
+}  // namespace
+
+std::unique_ptr<larkpost::shell::Service> make_shell_service(OpenEnvironment env) {
+  return std::make_unique<ShellService>([env = std::move(env)] { return env; });
+}
+
+std::unique_ptr<larkpost::shell::Service> make_shell_service() {
+  return std::make_unique<ShellService>([] {
+    return OpenEnvironment{executable_search_path(), running_under_wsl};
+  });
+}
+
+}  // namespace larkpost::services::shell
