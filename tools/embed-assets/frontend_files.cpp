@@ -42,8 +42,11 @@ std::expected<std::vector<FrontendFile>, std::string> read_frontend_files(
     if (!bytes) {
       return std::unexpected(bytes.error());
     }
-    files.push_back({"/" + it->path().lexically_relative(directory).generic_string(), it->path(),
-                     std::move(*bytes)});
+    // NOTE: built by insertion, not "/" + path: GCC 12 at -O3 flags the concatenation with a
+    // false -Wrestrict.
+    std::string key = it->path().lexically_relative(directory).generic_string();
+    key.insert(key.begin(), '/');
+    files.push_back({std::move(key), it->path(), std::move(*bytes)});
   }
   if (error) {
     return std::unexpected("cannot list " + directory.string() + ": " + error.message());
