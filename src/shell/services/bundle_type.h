@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace larkpost::shell {
+
+// The kind of package this program was installed from, as "app|bundle_type" answers it.
+[[nodiscard]] std::string bundle_type();
+
+}  // namespace larkpost::shell
