@@ -42,8 +42,9 @@ std::expected<Channel, std::string> Channel::from_arg(const AppHandle& app, cons
   if (found == payload->end() || found->is_null()) {
     return missing();
   }
-  if (!found->is_number_unsigned() ||
-      found->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
+  const bool non_negative = found->is_number_unsigned() ||
+                            (found->is_number_integer() && found->get<std::int64_t>() >= 0);
+  if (!non_negative || found->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
     return std::unexpected("invalid args `" + std::string(key) + "` for command `" + call.command +
                            "`: expected a channel callback id, found " + found->dump());
   }

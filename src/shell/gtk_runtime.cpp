@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "services/bridge/event_service.h"
+#include "services/bridge/invoke_key.h"
 #include "shell/colour_scheme.h"
 #include "shell/test_hooks.h"
 #include "shell/web_context.h"
@@ -29,6 +31,17 @@ std::expected<void, std::string> GtkRuntime::start() {
     return std::unexpected(tray.error());
   }
   tray_.emplace(std::move(*tray));
+
+  // The shell's own services come after the application's, so a later instance that hands
+  // over its command line ends before any of them starts.
+  services_.add(std::make_unique<bridge::EventService>());
+  auto key = bridge::make_invoke_key();
+  if (!key) {
+    return std::unexpected(key.error());
+  }
+  bridge_ = std::make_unique<PageBridge>(
+      std::move(*key), services_, context_.config,
+      [this](std::function<void()> work) { main_loop_.post(std::move(work)); });
 
   return services_.initialise_all(AppHandle(shared_from_this()), context_.config.plugins);
 }
@@ -62,15 +75,18 @@ std::vector<std::string> GtkRuntime::page_scripts() const {
 }
 
 void GtkRuntime::create_windows() {
-  const auto scripts = page_scripts();
+  const auto service_scripts = page_scripts();
   for (const auto& config : context_.config.windows) {
     if (!config.create) {
       continue;
     }
     if (web_ == nullptr) {
       web_ = create_web_context(context_);
+      bridge_->register_scheme(web_);
     }
-    auto window = std::make_unique<WebWindow>(config, context_, web_, scripts);
+    auto window = std::make_unique<WebWindow>(config, context_, web_,
+                                              bridge_->page_scripts(config, service_scripts));
+    bridge_->attach(window->web_view(), config.label, AppHandle(shared_from_this()));
     gtk_application_add_window(app_, window->window());
     using Entry = std::pair<GtkRuntime*, std::string>;
     g_signal_connect_data(

@@ -13,6 +13,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/main_loop_queue.h"
+#include "shell/page_bridge.h"
 #include "shell/runtime.h"
 #include "shell/service_list.h"
 #include "shell/setup_hook.h"
@@ -56,6 +57,7 @@ class GtkRuntime final : public Runtime, public std::enable_shared_from_this<Gtk
   GtkApplication* app_ = nullptr;
   WebKitWebContext* web_ = nullptr;
   std::optional<Tray> tray_;
+  std::unique_ptr<PageBridge> bridge_;
   MainLoopQueue main_loop_;
   // Never destroyed: tasks still running when the process ends are abandoned.
   TaskRunner* tasks_ = new TaskRunner(4);

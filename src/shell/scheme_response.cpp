@@ -18,7 +18,11 @@ void finish_scheme_request(WebKitURISchemeRequest* request, int status,
   g_object_unref(stream);
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  // The header list replaces what the response knew, the content type included.
   SoupMessageHeaders* http = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  if (!content_type.empty()) {
+    soup_message_headers_replace(http, "Content-Type", content_type.c_str());
+  }
   for (const auto& [name, value] : headers) {
     soup_message_headers_append(http, name.c_str(), value.c_str());
   }

@@ -22,6 +22,12 @@ std::expected<void, std::string> ServiceList::initialise_all(const AppHandle& ap
   return {};
 }
 
+Service* ServiceList::find(std::string_view name) const {
+  auto found = std::find_if(services_.begin(), services_.end(),
+                            [&](const auto& s) { return s->name() == name; });
+  return found == services_.end() ? nullptr : found->get();
+}
+
 void ServiceList::notify_exit(const AppHandle& app) {
   for (const auto& service : services_) {
     service->on_exit(app);

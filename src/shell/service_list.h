@@ -24,6 +24,9 @@ class ServiceList {
 
   void notify_exit(const AppHandle& app);
 
+  // The service registered under `name`, or null.
+  [[nodiscard]] Service* find(std::string_view name) const;
+
   [[nodiscard]] const std::vector<std::unique_ptr<Service>>& services() const { return services_; }
 
  private:

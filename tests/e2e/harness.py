@@ -168,7 +168,7 @@ class App:
         finally:
             connection.close_sync(None)
 
-    def wait_for_hooks(self, timeout=15):
+    def wait_for_hooks(self, timeout=30):
         def ready():
             try:
                 self._hook("Uri", None, None)

@@ -1,0 +1,133 @@
+#include "services/bridge/event_service.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "services/bridge/event_listeners.h"
+#include "services/bridge/message_route.h"
+#include "shell/command_args.h"
+
+namespace larkpost::bridge {
+
+namespace {
+
+const std::string kInternals = "window.__LARKPOST_EVENTS__[Symbol.for(\"larkpost.events\")]";
+
+void deliver(const shell::AppHandle& app, const std::string& window, std::string_view event,
+             const nlohmann::json& payload, const std::vector<std::uint32_t>& ids) {
+  auto handle = app.window(window);
+  if (!handle)
+    return;
+  const nlohmann::json message = {{"event", event}, {"payload", payload}};
+  handle->request(shell::request::Eval{kInternals + ".deliver(" + script_literal(message) + ", " +
+                                       script_literal(ids) + ")"});
+}
+
+void emit_to(const shell::AppHandle& app, std::string_view event, const nlohmann::json& payload,
+             const std::string* only_window) {
+  auto listeners = app.state<EventListeners>();
+  if (!listeners)
+    return;
+  for (const auto& [window, ids] : listeners->addressed(std::string(event), only_window)) {
+    deliver(app, window, event, payload, ids);
+  }
+}
+
+std::expected<std::string, std::string> event_arg(const shell::CommandCall& call) {
+  auto event = shell::required_arg<std::string>(call, "event");
+  if (!event)
+    return event;
+  if (!valid_event_name(*event)) {
+    return std::unexpected("only alphanumeric, '-', '/', ':', '_' permitted for event names: " +
+                           *event);
+  }
+  return event;
+}
+
+// A target is a window label, or an object naming one under "label".
+std::optional<std::string> target_label(const nlohmann::json& target) {
+  if (target.is_string())
+    return target.get<std::string>();
+  if (target.is_object() && target.contains("label") && target["label"].is_string()) {
+    return target["label"].get<std::string>();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool valid_event_name(std::string_view name) {
+  return std::ranges::all_of(name, [](unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '/' || c == ':' || c == '_';
+  });
+}
+
+void emit_event(const shell::AppHandle& app, std::string_view event,
+                const nlohmann::json& payload) {
+  emit_to(app, event, payload, nullptr);
+}
+
+std::expected<void, std::string> EventService::initialise(const shell::AppHandle& app,
+                                                          const nlohmann::json*) {
+  app.manage(std::make_shared<EventListeners>());
+  return {};
+}
+
+bool EventService::handle(const shell::AppHandle& app, const shell::CommandCall& call,
+                          const shell::Reply& reply) {
+  auto listeners = app.state<EventListeners>();
+  // Each argument is decoded in turn; the first one that fails answers the call.
+  std::optional<std::string> failure;
+  auto take = [&failure](auto decoded) {
+    if (!decoded && !failure)
+      failure = decoded.error();
+    return decoded ? std::move(*decoded) : decltype(std::move(*decoded)){};
+  };
+  if (call.command == "listen") {
+    auto event = take(event_arg(call));
+    auto handler = take(shell::required_arg<std::uint32_t>(call, "handler"));
+    if (failure) {
+      reply.error(*failure);
+      return true;
+    }
+    const std::uint32_t id = listeners->add(call.window_label, event, handler);
+    if (auto window = app.window(call.window_label)) {
+      window->request(shell::request::Eval{kInternals + ".register(" + script_literal(event) +
+                                           ", " + std::to_string(id) + ", " +
+                                           std::to_string(handler) + ")"});
+    }
+    reply.ok(id);
+  } else if (call.command == "unlisten") {
+    auto event = take(event_arg(call));
+    auto id = take(shell::required_arg<std::uint32_t>(call, "eventId"));
+    if (failure) {
+      reply.error(*failure);
+      return true;
+    }
+    listeners->remove(call.window_label, event, id);
+    reply.ok(nullptr);
+  } else if (call.command == "emit" || call.command == "emit_to") {
+    const bool targeted = call.command == "emit_to";
+    auto target =
+        targeted ? take(shell::required_arg<nlohmann::json>(call, "target")) : nlohmann::json();
+    auto event = take(event_arg(call));
+    auto payload = take(shell::optional_arg<nlohmann::json>(call, "payload"));
+    if (failure) {
+      reply.error(*failure);
+      return true;
+    }
+    auto label = target_label(target);
+    if (targeted && !label) {
+      reply.error("invalid args `target` for command `emit_to`: expected a window label");
+      return true;
+    }
+    emit_to(app, event, payload.value_or(nullptr), targeted ? &*label : nullptr);
+    reply.ok(nullptr);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace larkpost::bridge

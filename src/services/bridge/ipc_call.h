@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "shell/command.h"
+
+namespace larkpost::bridge {
+
+// A page's call as either route delivers it, before dispatch.
+struct IpcCall {
+  std::string command;
+  std::uint32_t callback = 0;
+  std::uint32_t error = 0;
+  shell::Body payload;
+  // Request headers; names in lower case.
+  std::map<std::string, std::string, std::less<>> headers;
+  std::string invoke_key;
+  // The Origin header on the scheme route, the web view's URL on the message route.
+  std::string origin_url;
+};
+
+}  // namespace larkpost::bridge

@@ -1,0 +1,81 @@
+#include "services/bridge/page_scripts.h"
+
+#include <nlohmann/json.hpp>
+
+#include "services/bridge/message_route.h"
+#include "services/bridge/page_names.h"
+
+extern "C" {
+extern const unsigned char larkpost_js_ipc_channel[];
+extern const unsigned long larkpost_js_ipc_channel_size;
+extern const unsigned char larkpost_js_bridge_object[];
+extern const unsigned long larkpost_js_bridge_object_size;
+extern const unsigned char larkpost_js_bridge_core[];
+extern const unsigned long larkpost_js_bridge_core_size;
+extern const unsigned char larkpost_js_drag_region[];
+extern const unsigned long larkpost_js_drag_region_size;
+extern const unsigned char larkpost_js_metadata[];
+extern const unsigned long larkpost_js_metadata_size;
+}
+
+namespace larkpost::bridge {
+
+namespace {
+
+// The attribute that marks an element as a handle for moving the window.
+constexpr std::string_view kDragAttribute = "data-larkpost-drag-region";
+// The member name whose function turns an object into what it sends.
+constexpr std::string_view kSerializeKey = "__larkpostSerialize";
+
+std::string text(const unsigned char* data, unsigned long size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// Every placeholder stands for a JavaScript expression and receives a safe literal.
+std::string fill(std::string script,
+                 const std::vector<std::pair<std::string_view, std::string>>& values) {
+  for (const auto& [placeholder, literal] : values) {
+    for (auto at = script.find(placeholder); at != std::string::npos;
+         at = script.find(placeholder, at + literal.size())) {
+      script.replace(at, placeholder.size(), literal);
+    }
+  }
+  return script;
+}
+
+std::string literal(std::string_view value) {
+  return script_literal(nlohmann::json(value));
+}
+
+}  // namespace
+
+BridgeScripts bridge_page_scripts(std::string_view invoke_key, bool freeze_prototype,
+                                  std::string_view window_label, std::string_view webview_label) {
+  const nlohmann::json headers = {
+      {"callback", names::kCallbackHeader},
+      {"error", names::kErrorHeader},
+      {"invokeKey", names::kInvokeKeyHeader},
+      {"response", names::kResponseHeader},
+  };
+  BridgeScripts scripts;
+  scripts.before_services.push_back(
+      fill(text(larkpost_js_ipc_channel, larkpost_js_ipc_channel_size),
+           {{"__MESSAGE_HANDLER__", literal(names::kMessageHandler)}}));
+  scripts.before_services.push_back(
+      text(larkpost_js_bridge_object, larkpost_js_bridge_object_size));
+  scripts.before_services.push_back(
+      fill(text(larkpost_js_bridge_core, larkpost_js_bridge_core_size),
+           {{"__INVOKE_KEY__", literal(invoke_key)},
+            {"__HEADERS__", script_literal(headers)},
+            {"__KEY_MEMBER__", literal(names::kInvokeKeyMember)},
+            {"__SERIALIZE_KEY__", literal(kSerializeKey)},
+            {"__FREEZE_PROTOTYPE__", freeze_prototype ? "true" : "false"}}));
+  scripts.after_services.push_back(fill(text(larkpost_js_drag_region, larkpost_js_drag_region_size),
+                                        {{"__DRAG_ATTRIBUTE__", literal(kDragAttribute)}}));
+  scripts.after_services.push_back(fill(text(larkpost_js_metadata, larkpost_js_metadata_size),
+                                        {{"__WINDOW_LABEL__", literal(window_label)},
+                                         {"__WEBVIEW_LABEL__", literal(webview_label)}}));
+  return scripts;
+}
+
+}  // namespace larkpost::bridge

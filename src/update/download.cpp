@@ -1,0 +1,79 @@
+#include "update/download.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "update/content_length.h"
+#include "update/http_status.h"
+#include "update/minisign.h"
+#include "update/request_headers.h"
+
+namespace larkpost::update {
+
+namespace {
+
+std::unexpected<UpdateError> fail(std::string message) {
+  return std::unexpected(UpdateError{std::move(message)});
+}
+
+// Reserves room for the announced total so the buffer grows once. The total comes from the
+// server and is not trusted: an impossible reservation is skipped and the buffer then grows
+// geometrically as bytes arrive.
+void reserve_announced(std::vector<std::byte>& package, std::optional<std::uint64_t> total) {
+  if (!total || *total > package.max_size()) {
+    return;
+  }
+  try {
+    package.reserve(static_cast<std::size_t>(*total));
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+}
+
+}  // namespace
+
+std::expected<std::vector<std::byte>, UpdateError> download(const AvailableUpdate& update,
+                                                            const ProgressCallback& on_progress,
+                                                            const FinishCallback& on_finish) {
+  const HeaderList headers =
+      with_default_header(update.request.headers, "Accept", "application/octet-stream");
+  auto client = HttpClient::create(update.request.client);
+  if (!client) {
+    return fail(std::move(client.error()));
+  }
+
+  std::vector<std::byte> package;
+  int status = 0;
+  std::optional<std::uint64_t> total;
+  auto received = client->get(
+      update.download_url, headers,
+      [&](const ResponseHead& head) {
+        status = head.status;
+        if (status < 200 || status >= 300) {
+          return Flow::stop;
+        }
+        if (const auto length = head.header("Content-Length")) {
+          total = parse_content_length(*length);
+        }
+        reserve_announced(package, total);
+        return Flow::proceed;
+      },
+      [&](std::span<const std::byte> chunk) {
+        on_progress(chunk.size(), total);
+        package.insert(package.end(), chunk.begin(), chunk.end());
+      });
+  if (!received) {
+    return fail(std::move(received.error().message));
+  }
+  if (status < 200 || status >= 300) {
+    return fail("`Download request failed with status: " + status_text(status) + "`");
+  }
+  on_finish();
+
+  if (auto verified = verify(package, update.signature, update.pubkey); !verified) {
+    return std::unexpected(std::move(verified.error()));
+  }
+  return package;
+}
+
+}  // namespace larkpost::update

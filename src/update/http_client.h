@@ -1,0 +1,92 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace larkpost::update {
+
+// Request or response headers as (name, value) pairs, in order; names may repeat.
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// The User-Agent of every update request: "larkpost-updater/" and the program version.
+[[nodiscard]] std::string updater_user_agent();
+
+// Sets SSL_CERT_FILE to "/etc/ssl/certs/ca-certificates.crt" and SSL_CERT_DIR to "/etc/ssl/certs"
+// where they are unset; a value already set is never changed. The update requests take their
+// trusted certificates from these two variables. It writes the process environment, so the
+// program's main routine calls it once, before any other thread starts.
+void ensure_trusted_certificate_paths();
+
+// Checks one request header: the name must be an HTTP token ("invalid HTTP header name"), the
+// value visible ASCII, spaces, tabs or bytes above 0x7F without CR, LF or NUL ("failed to parse
+// header value").
+[[nodiscard]] std::expected<void, std::string> validate_header(std::string_view name,
+                                                               std::string_view value);
+
+struct ClientOptions {
+  // Total time limit of each request, from connecting to the last body byte.
+  std::optional<std::chrono::milliseconds> timeout;
+  // Proxy for every scheme, as URL text: "http", "https", "socks4", "socks4a", "socks5" or
+  // "socks5h". When unset no proxy is used, whatever the environment says.
+  std::optional<std::string> proxy;
+  bool accept_invalid_certs = false;
+  bool accept_invalid_hostnames = false;
+};
+
+// The final response's status line and headers (after redirects and interim responses).
+struct ResponseHead {
+  int status = 0;
+  HeaderList headers;
+
+  // The first header with this name, compared without regard to ASCII case.
+  [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const;
+};
+
+enum class Flow { proceed, stop };
+
+struct HttpFailure {
+  // libcurl's description of the failure and its detail, e.g. "Couldn't connect to server:
+  // Failed to connect to 127.0.0.1 port 9 after 0 ms: Connection refused".
+  std::string message;
+  // True when the final response head had arrived, so the failure happened reading the body.
+  bool after_head = false;
+};
+
+// A blocking HTTP client on libcurl. It follows up to 10 redirects, speaks only http and https,
+// and trusts the certificates named by SSL_CERT_FILE / SSL_CERT_DIR. One thread at a time may use
+// an instance; separate instances are independent.
+class HttpClient {
+ public:
+  // Fails with libcurl's message when the client cannot be set up, and when the proxy's scheme is
+  // not one the client supports ("unsupported proxy scheme `{}`").
+  [[nodiscard]] static std::expected<HttpClient, std::string> create(const ClientOptions& options);
+
+  HttpClient(HttpClient&&) noexcept;
+  HttpClient& operator=(HttpClient&&) noexcept;
+  ~HttpClient();
+
+  // Sends a GET request for `url` with `headers` and reads the response as it arrives:
+  // `on_head` runs once with the final head before any body byte; returning Flow::stop ends the
+  // transfer at once and get() succeeds without reading the body. `on_chunk` then runs for each
+  // piece of the body in order (never with an empty piece). Both run on the calling thread.
+  [[nodiscard]] std::expected<void, HttpFailure> get(
+      const std::string& url, const HeaderList& headers,
+      const std::function<Flow(const ResponseHead&)>& on_head,
+      const std::function<void(std::span<const std::byte>)>& on_chunk);
+
+ private:
+  struct Handle;
+  explicit HttpClient(std::unique_ptr<Handle> handle);
+  std::unique_ptr<Handle> handle_;
+};
+
+}  // namespace larkpost::update

@@ -1,0 +1,203 @@
+"""The page command bridge in the real web view: the application's own page against a page of
+the service origin, both routes, and what a page cannot do."""
+
+import unittest
+
+from harness import AppTestCase, ORIGIN, wait_until
+
+# Every command name the permission table grants to local pages.
+GRANTED = {
+    "app": ["bundle_type", "identifier", "name", "register_listener", "remove_listener",
+            "supports_multiple_windows", "version", "shell_version"],
+    "deep-link": ["get_current"],
+    "event": ["emit", "emit_to", "listen", "unlisten"],
+    "image": ["from_bytes", "from_path", "new", "rgba", "size"],
+    "menu": ["append", "create_default", "get", "insert", "is_checked", "is_enabled", "items",
+             "new", "popup", "prepend", "remove", "remove_at", "set_accelerator",
+             "set_as_app_menu", "set_as_help_menu_for_nsapp", "set_as_window_menu",
+             "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon",
+             "set_text", "text"],
+    "notification": ["batch", "cancel", "check_permissions", "create_channel", "delete_channel",
+                     "get_active", "get_pending", "is_permission_granted", "list_channels",
+                     "notify", "permission_state", "register_action_types",
+                     "register_listener", "remove_active", "request_permission", "show"],
+    "os": ["arch", "exe_extension", "family", "locale", "os_type", "platform", "version"],
+    "path": ["basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
+             "resolve_directory"],
+    "resources": ["close"],
+    "shell": ["open"],
+    "tray": ["get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
+             "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
+             "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"],
+    "updater": ["check", "download", "download_and_install", "install"],
+    "webview": ["get_all_webviews", "internal_toggle_devtools", "webview_position",
+                "webview_size"],
+    "window": ["activity_name", "available_monitors", "current_monitor", "cursor_position",
+               "get_all_windows", "inner_position", "inner_size", "internal_toggle_maximize",
+               "is_always_on_top", "is_closable", "is_decorated", "is_enabled", "is_focused",
+               "is_fullscreen", "is_maximizable", "is_maximized", "is_minimizable",
+               "is_minimized", "is_resizable", "is_visible", "monitor_from_point",
+               "outer_position", "outer_size", "primary_monitor", "scale_factor",
+               "scene_identifier", "theme", "title"],
+}
+ALL_NAMES = [f"plugin:{service}|{command}" for service, commands in GRANTED.items()
+             for command in commands]
+
+# Settles a call into {"ok": value} or {"error": value}.
+SETTLE = """
+const settle = (p) => p.then((ok) => ({ ok }), (error) => ({ error }));
+"""
+
+
+class LocalPage(AppTestCase):
+    """With the service origin unreachable the splash page stays, so calls come from the
+    application's own origin."""
+
+    serve_origin = False
+
+    def setUp(self):
+        super().setUp()
+        self.app = self.launch()
+        self.app.wait_for_hooks()
+        wait_until(lambda: self.app.eval("return typeof window.__LARKPOST_BRIDGE__?.invoke") ==
+                   "function", what="the bridge")
+
+    def test_defines_read_only_members_in_the_top_frame_only(self):
+        result = self.app.eval("""
+            const b = window.__LARKPOST_BRIDGE__;
+            const replaced = [];
+            for (const name of ["__LARKPOST_SHELL__", "__LARKPOST_BRIDGE__", "__LARKPOST_EVENTS__", "ipc"]) {
+              try { window[name] = 1; } catch (e) {}
+              if (window[name] === 1) replaced.push(name);
+            }
+            for (const name of ["invoke", "runCallback", "ipc", "metadata"]) {
+              try { b[name] = 1; } catch (e) {}
+              if (b[name] === 1) replaced.push("bridge." + name);
+            }
+            const frame = document.createElement("iframe");
+            frame.srcdoc = "<p>frame</p>";
+            document.body.appendChild(frame);
+            await new Promise((r) => frame.addEventListener("load", r));
+            return {
+              marker: window.__LARKPOST_SHELL__,
+              replaced,
+              pattern: b.pattern.pattern,
+              frozen: Object.isFrozen(b.pattern) && Object.isFrozen(b.ipc),
+              metadata: [b.metadata.currentWindow.label, b.metadata.currentWebview.label],
+              path: b.plugins.path,
+              src: b.convertFileSrc("a b/c", "ipc"),
+              events: Object.keys(window.__LARKPOST_EVENTS__),
+              frameBridge: typeof frame.contentWindow.__LARKPOST_BRIDGE__,
+              frameIpc: typeof frame.contentWindow.ipc,
+            };""")
+        self.assertEqual(result, {
+            "marker": True, "replaced": [], "pattern": "brownfield", "frozen": True,
+            "metadata": ["main", "main"], "path": {"sep": "/", "delimiter": ":"},
+            "src": "ipc://localhost/a%20b%2Fc", "events": ["unregisterListener"],
+            "frameBridge": "undefined", "frameIpc": "undefined"})
+
+    def test_answers_local_calls_with_their_own_messages(self):
+        result = self.app.eval(SETTLE + """
+            const b = window.__LARKPOST_BRIDGE__;
+            return {
+              emit: await settle(b.invoke("plugin:event|emit", { event: "ping" })),
+              badName: await settle(b.invoke("plugin:event|emit", { event: "a b" })),
+              missing: await settle(b.invoke("plugin:event|listen", { event: "ping" })),
+              appCommand: await settle(b.invoke("greet")),
+              dragging: await settle(b.invoke("plugin:window|start_dragging")),
+              execute: await settle(b.invoke("plugin:shell|execute", { program: "sh" })),
+              unknownService: await settle(b.invoke("plugin:nothing|here")),
+            };""")
+        self.assertEqual(result, {
+            "emit": {"ok": None},
+            "badName": {"error": "only alphanumeric, '-', '/', ':', '_' permitted for event names: a b"},
+            "missing": {"error": "command listen missing required key handler"},
+            "appCommand": {"error": "Command greet not found"},
+            "dragging": {"error": "Command plugin:window|start_dragging not allowed by ACL"},
+            "execute": {"error": "Command plugin:shell|execute not allowed by ACL"},
+            "unknownService": {"error": "Command plugin:nothing|here not allowed by ACL"},
+        })
+
+    def test_delivers_events_to_listeners(self):
+        result = self.app.eval("""
+            const b = window.__LARKPOST_BRIDGE__;
+            const got = [];
+            const handler = b.transformCallback((event) => got.push(event));
+            const id = await b.invoke("plugin:event|listen", { event: "note", handler });
+            await b.invoke("plugin:event|emit", { event: "note", payload: { n: 1 } });
+            await new Promise((r) => setTimeout(r, 300));
+            window.__LARKPOST_EVENTS__.unregisterListener("note", id);
+            await b.invoke("plugin:event|emit", { event: "note", payload: { n: 2 } });
+            await new Promise((r) => setTimeout(r, 300));
+            return { got, id };""")
+        self.assertEqual(result["got"], [{"event": "note", "payload": {"n": 1}, "id": result["id"]}])
+
+    def test_the_scheme_route_answers_get_with_405_and_sends_arrays_as_bytes(self):
+        result = self.app.eval(SETTLE + """
+            const response = await fetch("ipc://localhost/plugin%3Aevent%7Cemit");
+            const types = [];
+            const realFetch = window.fetch;
+            window.fetch = (url, init) => { types.push(init.headers.get("Content-Type")); return realFetch(url, init); };
+            const arrayCall = await settle(window.__LARKPOST_BRIDGE__.invoke("plugin:event|emit", [1, 2, 3]));
+            window.fetch = realFetch;
+            return { status: response.status, text: await response.text(), types, arrayCall };""")
+        self.assertEqual(result["status"], 405)
+        self.assertEqual(result["text"], "only POST and OPTIONS are allowed")
+        self.assertEqual(result["types"], ["application/octet-stream"])
+        self.assertEqual(result["arrayCall"], {"error": "command emit missing required key event"})
+
+    def test_a_wrong_invoke_key_never_settles(self):
+        settled = self.app.eval("""
+            const b = window.__LARKPOST_BRIDGE__;
+            let settled = false;
+            const callback = b.transformCallback(() => { settled = true; }, true);
+            const error = b.transformCallback(() => { settled = true; }, true);
+            const headers = { "Content-Type": "application/json", "Larkpost-Callback": String(callback),
+                              "Larkpost-Error": String(error), "Larkpost-Invoke-Key": "not-the-key" };
+            fetch("ipc://localhost/plugin%3Aevent%7Cemit", { method: "POST", body: "{}", headers })
+              .then((r) => { if (r.ok) settled = true; }, () => {});
+            window.ipc.postMessage(JSON.stringify({ cmd: "plugin:event|emit", callback, error,
+                                                   payload: { event: "x" }, __invokeKey: "wrong" }));
+            await new Promise((r) => setTimeout(r, 1500));
+            return settled;""")
+        self.assertFalse(settled)
+
+    def test_after_a_blocked_scheme_post_the_page_uses_the_message_route_until_reloaded(self):
+        result = self.app.eval(SETTLE + """
+            const b = window.__LARKPOST_BRIDGE__;
+            const realFetch = window.fetch;
+            let ipcFetches = 0;
+            window.fetch = (url, init) => {
+              if (String(url).startsWith("ipc:")) { ipcFetches += 1; return Promise.reject(new TypeError("blocked")); }
+              return realFetch(url, init);
+            };
+            const first = await settle(b.invoke("plugin:event|emit", { event: "a" }));
+            const second = await settle(b.invoke("plugin:event|listen", { event: "a" }));
+            window.fetch = realFetch;
+            return { first, second, ipcFetches };""")
+        self.assertEqual(result, {"first": {"ok": None},
+                                  "second": {"error": "command listen missing required key handler"},
+                                  "ipcFetches": 1})
+
+
+class ServicePage(AppTestCase):
+    """A page of the service origin gets the bridge, and every service command it sends is
+    refused."""
+
+    def test_every_granted_name_is_refused_from_the_service_origin(self):
+        app = self.launch()
+        app.wait_for_hooks()
+        wait_until(lambda: app.uri().startswith(ORIGIN), timeout=15, what="the hand-over")
+        wait_until(lambda: app.eval("return document.getElementById('service') !== null && "
+                                    "typeof window.__LARKPOST_BRIDGE__?.invoke === 'function'"),
+                   what="the service page with its bridge")
+        refused = app.eval(SETTLE + f"""
+            const names = {ALL_NAMES!r};
+            const results = await Promise.all(names.map((n) => settle(window.__LARKPOST_BRIDGE__.invoke(n, {{}}))));
+            return results.map((r, i) => r.error === "Command " + names[i] + " not allowed by ACL");""")
+        self.assertEqual(len(ALL_NAMES), 121)
+        self.assertTrue(all(refused), [n for n, r in zip(ALL_NAMES, refused) if not r])
+
+
+if __name__ == "__main__":
+    unittest.main()

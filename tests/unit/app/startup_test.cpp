@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "fatal.h"
+#include "startup.h"
+#include "support/fake_runtime.h"
+
+namespace larkpost {
+namespace {
+
+TEST(PresentMainWindow, CentresShowsFocusesAndRaisesItInOrder) {
+  testing::FakeApp app;
+  app.runtime->windows.insert("main");
+  present_main_window(app.handle);
+  const std::vector<shell::WindowRequest> expected = {
+      shell::request::Center{}, shell::request::Show{},          shell::request::Unminimize{},
+      shell::request::Focus{},  shell::request::KeepAbove{true}, shell::request::KeepAbove{false}};
+  ASSERT_EQ(app.runtime->requests.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(app.runtime->requests[i].first, "main");
+    EXPECT_EQ(app.runtime->requests[i].second.index(), expected[i].index()) << i;
+  }
+  EXPECT_TRUE(std::get<shell::request::KeepAbove>(app.runtime->requests[4].second).on);
+  EXPECT_FALSE(std::get<shell::request::KeepAbove>(app.runtime->requests[5].second).on);
+}
+
+TEST(PresentMainWindow, DoesNothingWithoutAMainWindow) {
+  testing::FakeApp app;
+  present_main_window(app.handle);
+  EXPECT_TRUE(app.runtime->requests.empty());
+}
+
+TEST(Fatal, WritesTheMessageAndExitsWith101) {
+  EXPECT_EXIT(fatal("error while building Larkpost: no display"), ::testing::ExitedWithCode(101),
+              "error while building Larkpost: no display");
+}
+
+}  // namespace
+}  // namespace larkpost

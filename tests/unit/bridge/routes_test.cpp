@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "services/bridge/invoke_key.h"
+#include "services/bridge/message_route.h"
+#include "services/bridge/page_names.h"
+#include "services/bridge/page_scripts.h"
+#include "services/bridge/scheme_route.h"
+
+namespace larkpost::bridge {
+namespace {
+
+SchemeRequest valid_request() {
+  return {"POST",
+          "/plugin%3Aos%7Clocale",
+          {{"Content-Type", "application/json"},
+           {"Larkpost-Callback", "12"},
+           {"Larkpost-Error", "4294967295"},
+           {"Larkpost-Invoke-Key", "k.e-y:Z85/"},
+           {"Origin", "app://localhost"}},
+          {'{', '}'}};
+}
+
+std::string header_of(const SchemeAnswer& answer, std::string_view name) {
+  for (const auto& [n, v] : answer.headers) {
+    if (n == name)
+      return v;
+  }
+  return "<absent>";
+}
+
+TEST(SchemeRoute, ReadsACompleteRequest) {
+  auto call = parse_scheme_request(valid_request());
+  ASSERT_TRUE(call) << call.error();
+  EXPECT_EQ(call->command, "plugin:os|locale");
+  EXPECT_EQ(call->callback, 12u);
+  EXPECT_EQ(call->error, 4294967295u);
+  EXPECT_EQ(call->invoke_key, "k.e-y:Z85/");
+  EXPECT_EQ(call->origin_url, "app://localhost");
+  EXPECT_EQ(std::get<nlohmann::json>(call->payload), nlohmann::json::object());
+}
+
+TEST(SchemeRoute, TakesRawBytesWithoutOrWithOctetStreamContentType) {
+  for (const char* type : {"", "application/octet-stream"}) {
+    auto request = valid_request();
+    request.body = {0, 255, 7};
+    if (*type == '\0') {
+      std::erase_if(request.headers, [](const auto& h) { return h.first == "Content-Type"; });
+    } else {
+      request.headers[0].second = type;
+    }
+    auto call = parse_scheme_request(request);
+    ASSERT_TRUE(call) << call.error();
+    EXPECT_EQ(std::get<std::vector<std::uint8_t>>(call->payload),
+              (std::vector<std::uint8_t>{0, 255, 7}));
+  }
+}
+
+TEST(SchemeRoute, NamesWhatIsWrongWithARequest) {
+  struct Case {
+    std::string header;
+    std::optional<std::string> value;  // nothing: the header is left out
+    std::string error;
+  };
+  const Case cases[] = {
+      {"Content-Type", "text/html", "unknown content type"},
+      {"Larkpost-Invoke-Key", std::nullopt, "missing Larkpost-Invoke-Key header"},
+      {"Larkpost-Invoke-Key", "two words", "Larkpost-Invoke-Key header value must be a string"},
+      {"Origin", std::nullopt, "missing Origin header"},
+      {"Origin", "not a url", "Origin header is not a valid URL"},
+      {"Larkpost-Callback", std::nullopt, "missing Larkpost-Callback header"},
+      {"Larkpost-Callback", "-1", "Larkpost-Callback header value must be a numeric string"},
+      {"Larkpost-Error", "4294967296", "Larkpost-Error header value must be a numeric string"},
+      {"Larkpost-Error", "1e3", "Larkpost-Error header value must be a numeric string"},
+  };
+  for (const Case& c : cases) {
+    auto request = valid_request();
+    std::erase_if(request.headers, [&](const auto& h) { return h.first == c.header; });
+    if (c.value)
+      request.headers.emplace_back(c.header, *c.value);
+    auto call = parse_scheme_request(request);
+    ASSERT_FALSE(call) << c.header;
+    EXPECT_EQ(call.error(), c.error);
+  }
+}
+
+TEST(SchemeRoute, EveryAnswerCarriesTheCorsHeaders) {
+  const SchemeAnswer answers[] = {answer_call(shell::Answer::success(1)),
+                                  answer_call(shell::Answer::failure("no")),
+                                  answer_call(shell::Answer::bytes({1})),
+                                  answer_preflight(),
+                                  answer_failure("x"),
+                                  answer_wrong_method()};
+  for (const auto& answer : answers) {
+    EXPECT_EQ(header_of(answer, "Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(header_of(answer, "Access-Control-Expose-Headers"), names::kResponseHeader);
+  }
+  EXPECT_EQ(header_of(answers[0], "Larkpost-Response"), "ok");
+  EXPECT_EQ(answers[0].content_type, "application/json");
+  EXPECT_EQ(header_of(answers[1], "Larkpost-Response"), "error");
+  EXPECT_EQ(std::string(answers[1].body.begin(), answers[1].body.end()), "\"no\"");
+  EXPECT_EQ(answers[2].content_type, "application/octet-stream");
+  EXPECT_EQ(header_of(answers[3], "Access-Control-Allow-Headers"), "*");
+  EXPECT_EQ(answers[5].status, 405);
+  EXPECT_EQ(std::string(answers[5].body.begin(), answers[5].body.end()),
+            "only POST and OPTIONS are allowed");
+}
+
+TEST(MessageRoute, ReadsAMessageAndTakesTheOriginFromThePage) {
+  auto call = parse_message(
+      R"({"cmd":"plugin:os|locale","callback":1,"error":2,"payload":[1,2],"__invokeKey":"k",)"
+      R"("options":{"headers":{"X-A":"b"},"customProtocolIpcBlocked":true}})",
+      "https://mail.larkpost.app/inbox");
+  ASSERT_TRUE(call) << call.error();
+  EXPECT_EQ(call->command, "plugin:os|locale");
+  EXPECT_EQ(call->invoke_key, "k");
+  EXPECT_EQ(call->origin_url, "https://mail.larkpost.app/inbox");
+  EXPECT_EQ(call->headers.at("x-a"), "b");
+  for (const char* bad : {"[]", "{", R"({"cmd":1,"callback":1,"error":2,"__invokeKey":"k"})",
+                          R"({"cmd":"a","callback":-1,"error":2,"__invokeKey":"k"})",
+                          R"({"cmd":"a","callback":1,"error":2})"}) {
+    EXPECT_FALSE(parse_message(bad, "")) << bad;
+  }
+}
+
+TEST(MessageRoute, AnswerScriptsCannotBreakOutOfTheirScript) {
+  IpcCall call;
+  call.callback = 5;
+  call.error = 6;
+  const std::string hostile = "</script><script>alert(1)</script>\u2028\")";
+  auto script = answer_script(call, shell::Answer::failure(hostile));
+  EXPECT_TRUE(script.starts_with("window.__LARKPOST_BRIDGE__.runCallback(6, \""));
+  EXPECT_EQ(script.find("</"), std::string::npos);
+  EXPECT_EQ(script.find("\u2028"), std::string::npos);
+  EXPECT_EQ(
+      nlohmann::json::parse(script.substr(script.find('"'), script.size() - script.find('"') - 1)),
+      hostile);
+  EXPECT_EQ(answer_script(call, shell::Answer::bytes({1, 2})),
+            "window.__LARKPOST_BRIDGE__.runCallback(5, [1,2])");
+}
+
+TEST(InvokeKey, IsTwentyZ85CharactersFromTheRandomSourceAndFailsWithIt) {
+  auto key = make_invoke_key([](std::span<std::uint8_t> out) {
+    for (auto& b : out)
+      b = 0x86;
+    return true;
+  });
+  ASSERT_TRUE(key);
+  EXPECT_EQ(*key, "Hk7CqHk7CqHk7CqHk7Cq");
+  EXPECT_EQ(make_invoke_key()->size(), 20u);
+  EXPECT_NE(*make_invoke_key(), *make_invoke_key());
+  EXPECT_FALSE(make_invoke_key([](std::span<std::uint8_t>) { return false; }));
+}
+
+TEST(PageScripts, CarryTheKeyAndLabelsWithNoPlaceholderLeft) {
+  auto scripts = bridge_page_scripts("k3y.Z85", false, "main", "main");
+  ASSERT_EQ(scripts.before_services.size(), 3u);
+  ASSERT_EQ(scripts.after_services.size(), 2u);
+  EXPECT_NE(scripts.before_services[0].find("window.webkit.messageHandlers[\"larkpost\"]"),
+            std::string::npos);
+  EXPECT_NE(scripts.before_services[2].find("const INVOKE_KEY = \"k3y.Z85\";"), std::string::npos);
+  EXPECT_NE(scripts.before_services[2].find("if (false)"), std::string::npos);
+  EXPECT_NE(scripts.after_services[1].find("label: \"main\""), std::string::npos);
+  const std::regex placeholder("__[A-Z_]+__[^A-Z_]");
+  for (const auto* part : {&scripts.before_services, &scripts.after_services}) {
+    for (const auto& script : *part) {
+      std::smatch found;
+      std::string without_names = std::regex_replace(script, std::regex("__LARKPOST_[A-Z]+__"), "");
+      EXPECT_FALSE(std::regex_search(without_names, found, placeholder)) << found.str();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace larkpost::bridge
