@@ -1,17 +1,23 @@
 """The splash page in the real web view: the hand-over to the service origin, the retry panel
 when the service cannot be reached, and the dark scheme under a dark desktop preference."""
 
+import json
+import os
+import socket
 import threading
 import time
 import unittest
 
 from gi.repository import Gio, GLib
 
-from harness import ORIGIN, USER_AGENT, AppTestCase, OriginServer, wait_until
+from harness import ORIGIN, ORIGIN_PORT, USER_AGENT, AppTestCase, OriginServer, wait_until
 
 SPLASH = "app://localhost/index.html"
+WEB_SHELL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web-shell")
 HOLD_MS = 1800
 FAIL_MS = 6000
+# Start-up is slow on a loaded machine; waiting longer costs nothing when it is fast.
+STARTUP_TIMEOUT = 60
 
 PORTAL_NAME = "org.freedesktop.portal.Desktop"
 PORTAL_PATH = "/org/freedesktop/portal/desktop"
@@ -91,10 +97,22 @@ def assert_styles(test, app, expected):
     return styles
 
 
+class WithoutService(AppTestCase):
+    """Nothing serves the service origin, so the splash page stays the document."""
+
+    serve_origin = False
+
+    def setUp(self):
+        super().setUp()
+        with socket.socket() as probe:
+            if probe.connect_ex(("127.0.0.1", ORIGIN_PORT)) == 0:
+                self.fail(f"something else serves port {ORIGIN_PORT}; these tests need it free")
+
+
 class Handover(AppTestCase):
     def test_replaces_itself_with_the_service_origin_after_the_hold(self):
         app = self.launch()
-        app.wait_for_hooks()
+        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
         splash_origin = splash_loaded(app)
 
         served = wait_until(lambda: self.origin.seen("/"), 20, what="GET / on the service origin")
@@ -120,12 +138,10 @@ class Handover(AppTestCase):
         self.assertEqual(len(self.origin.seen("/")), 1)
 
 
-class UnreachableService(AppTestCase):
-    serve_origin = False
-
+class UnreachableService(WithoutService):
     def test_offers_retry_after_the_fail_time_and_retry_replays_the_sequence(self):
         app = self.launch()
-        app.wait_for_hooks()
+        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
         first_origin = splash_loaded(app)
         assert_styles(self, app, LIGHT)
 
@@ -151,6 +167,31 @@ class UnreachableService(AppTestCase):
         served = wait_until(lambda: origin.seen("/"), 20, what="GET / after Retry")
         self.assertEqual(served[0].headers.get("User-Agent"), USER_AGENT)
         wait_until(lambda: app.uri() == ORIGIN + "/", 10, what="the service page")
+
+
+class AssetScheme(WithoutService):
+    def test_answers_the_web_view_from_the_embedded_table(self):
+        app = self.launch()
+        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
+        splash_loaded(app)
+        with open(os.path.join(WEB_SHELL, "orvik.png"), "rb") as f:
+            png_size = len(f.read())
+        page_size = app.eval('return (await (await fetch("/index.html")).arrayBuffer()).byteLength')
+        for path, content_type, size in [
+                ("/", "text/html", page_size),
+                ("/index%2Ehtml", "text/html", page_size),
+                ("/missing", "text/html", page_size),
+                ("/../../etc/passwd", "text/html", page_size),
+                ("/orvik.png", "image/png", png_size),
+                ("/orvik.png/", "image/png", png_size)]:
+            answer = app.eval(f"""
+                const response = await fetch({json.dumps(path)});
+                return {{status: response.status,
+                         type: response.headers.get("Content-Type"),
+                         allowed: response.headers.get("Access-Control-Allow-Origin"),
+                         size: (await response.arrayBuffer()).byteLength}};""")
+            self.assertEqual(answer, {"status": 200, "type": content_type,
+                                      "allowed": "app://localhost", "size": size}, path)
 
 
 class FakePortal:
@@ -209,10 +250,7 @@ class FakePortal:
         self.connection.close_sync(None)
 
 
-class DesktopColourScheme(AppTestCase):
-    # The splash page stays the document while nothing serves the origin.
-    serve_origin = False
-
+class DesktopColourScheme(WithoutService):
     def portal(self, scheme, read_one=True):
         portal = FakePortal(self.bus, scheme, read_one)
         self.addCleanup(portal.close)
@@ -221,7 +259,7 @@ class DesktopColourScheme(AppTestCase):
     def test_dark_preference_applies_the_dark_scheme_and_changes_are_followed(self):
         portal = self.portal(PREFER_DARK)
         app = self.launch()
-        app.wait_for_hooks()
+        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
         splash_loaded(app)
         wait_until(lambda: app.eval(STYLES)["dark"], 10, what="the dark scheme")
         styles = assert_styles(self, app, DARK)
@@ -243,7 +281,7 @@ class DesktopColourScheme(AppTestCase):
     def test_an_older_portal_is_read_with_read(self):
         portal = self.portal(PREFER_DARK, read_one=False)
         app = self.launch()
-        app.wait_for_hooks()
+        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
         splash_loaded(app)
         wait_until(lambda: app.eval(STYLES)["dark"], 10, what="the dark scheme")
         assert_styles(self, app, DARK)
