@@ -159,8 +159,10 @@ class UnreachableService(WithoutService):
         self.addCleanup(origin.close)
         app.eval('setTimeout(() => document.getElementById("retry").click(), 0)')
         replayed = wait_until(lambda: (lambda s: s if s and s["origin"] > first_origin else None)(
-            try_eval(app, """return {origin: performance.timeOrigin, href: location.href,
-                                     panel: getComputedStyle(fallback).display};""")),
+            try_eval(app, """
+                const panel = document.getElementById("fallback");
+                return {origin: performance.timeOrigin, href: location.href,
+                        panel: getComputedStyle(panel).display};""")),
             15, interval=0.02, what="the reloaded splash page")
         self.assertEqual(replayed["href"], SPLASH)
         self.assertEqual(replayed["panel"], "none")
@@ -201,8 +203,8 @@ class FakePortal:
     def __init__(self, bus, scheme, read_one=True):
         self.scheme = scheme
         self.calls = []
-        methods = '<method name="Read"><arg type="s" direction="in"/><arg type="s" direction="in"/>' \
-                  '<arg type="v" direction="out"/></method>'
+        methods = ('<method name="Read"><arg type="s" direction="in"/>'
+                   '<arg type="s" direction="in"/><arg type="v" direction="out"/></method>')
         if read_one:
             methods += methods.replace('"Read"', '"ReadOne"')
         self._node = Gio.DBusNodeInfo.new_for_xml(
