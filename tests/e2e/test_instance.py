@@ -1,0 +1,233 @@
+"""One instance per login: later launches hand their command line to the running instance over
+the session bus and exit, and a "larkpost://" link among their arguments sends the main window
+to the matching page of the service origin."""
+
+import os
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+from gi.repository import GLib
+
+from harness import BINARY, ORIGIN, App, AppTestCase, wait_until
+
+NAME = "com.brisklane.larkpost.SingleInstance"
+PATH = "/com/brisklane/larkpost/SingleInstance"
+INTERFACE = "org.SingleInstance.DBus"
+
+
+def larkpost_windows():
+    """Every window on the display titled like the main window, whatever process owns it."""
+    found = subprocess.run(["xdotool", "search", "--all", "--name", "^Larkpost$"],
+                           capture_output=True, text=True)
+    return [int(w) for w in found.stdout.split()]
+
+
+def name_has_owner(bus):
+    connection = bus.connection()
+    try:
+        reply = connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                     "org.freedesktop.DBus", "NameHasOwner",
+                                     GLib.Variant("(s)", (NAME,)), GLib.VariantType("(b)"),
+                                     0, 5000, None)
+        return reply.unpack()[0]
+    finally:
+        connection.close_sync(None)
+
+
+class CallMonitor:
+    """Watches the bus for calls of the single-instance interface, as dbus-monitor prints them."""
+
+    def __init__(self, bus):
+        self.lines = []
+        self._lock = threading.Lock()
+        self.process = subprocess.Popen(
+            ["dbus-monitor", "--address", bus.address, "--monitor",
+             f"type='method_call',interface='{INTERFACE}'"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+        # The monitor hears of its own connection first; after that it is listening.
+        wait_until(lambda: self._snapshot(), 10, what="dbus-monitor")
+
+    def _read(self):
+        for line in self.process.stdout:
+            with self._lock:
+                self.lines.append(line.rstrip("\n"))
+
+    def _snapshot(self):
+        with self._lock:
+            return list(self.lines)
+
+    def calls(self):
+        """Each ExecuteCallback call as (argv, cwd). dbus-monitor prints the argument list's
+        strings indented by six spaces and the working directory by three."""
+        calls = []
+        for line in self._snapshot():
+            if line.startswith("method call") and "member=ExecuteCallback" in line:
+                calls.append(([], None))
+            elif calls and line.startswith('      string "'):
+                calls[-1][0].append(line[len('      string "'):-1])
+            elif calls and line.startswith('   string "'):
+                calls[-1] = (calls[-1][0], line[len('   string "'):-1])
+        return calls
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+        self.process.stdout.close()
+
+
+class LaterLaunch(AppTestCase):
+    def start_owner(self, *args):
+        owner = self.launch(*args)
+        owner.wait_for_window()
+        owner.wait_for_hooks()
+        wait_until(lambda: owner.uri() == ORIGIN + "/", 15,
+                   what="the hand-over to the service origin")
+        return owner
+
+    def test_link_opens_its_page_in_the_first_window_and_the_launch_ends_at_once(self):
+        owner = self.start_owner()
+        later = self.launch("larkpost://inbox")
+        self.assertEqual(later.wait(timeout=15), 0)
+        self.assertEqual((later.stdout, later.stderr), ("", ""))
+
+        wait_until(lambda: self.origin.seen("/inbox"), 10, what="GET /inbox")
+        wait_until(lambda: owner.uri() == ORIGIN + "/inbox", 10, what="the main window at /inbox")
+        self.assertEqual(larkpost_windows(), owner.windows())
+        self.assertEqual(len(owner.mapped_windows()), 1)
+
+    def test_each_later_launch_makes_exactly_one_call(self):
+        monitor = CallMonitor(self.bus)
+        self.addCleanup(monitor.close)
+        workdir = tempfile.mkdtemp(prefix="larkpost-e2e-cwd-")
+        self.addCleanup(os.rmdir, workdir)
+        owner = self.start_owner()
+
+        for link in ("larkpost://two", "larkpost:///three"):
+            self.assertEqual(self.launch(link, cwd=workdir).wait(timeout=15), 0)
+
+        wait_until(lambda: self.origin.seen("/three"), 10, what="GET /three")
+        self.assertEqual(len(self.origin.seen("/two")), 1)
+        wait_until(lambda: len(monitor.calls()) >= 2, 5, what="two calls on the bus")
+        time.sleep(0.5)
+        self.assertEqual(monitor.calls(), [([BINARY, "larkpost://two"], workdir),
+                                           ([BINARY, "larkpost:///three"], workdir)])
+        self.assertIsNone(owner.process.poll())
+
+    def test_deleted_working_directory_is_forwarded_as_empty_text(self):
+        monitor = CallMonitor(self.bus)
+        self.addCleanup(monitor.close)
+        self.start_owner()
+        # The shell deletes its own working directory, then becomes the later launch.
+        script = 'd=$(mktemp -d) && cd "$d" && rmdir "$d" && exec "$0" larkpost://gone'
+        later = self.launch("-c", script, BINARY, binary="/bin/sh")
+        self.assertEqual(later.wait(timeout=15), 0)
+
+        wait_until(lambda: monitor.calls(), 5, what="the call on the bus")
+        self.assertEqual(monitor.calls(), [([BINARY, "larkpost://gone"], "")])
+        wait_until(lambda: self.origin.seen("/gone"), 10, what="GET /gone")
+
+    def test_name_held_by_a_process_that_serves_nothing_still_ends_the_launch(self):
+        hole = subprocess.Popen(["dbus-test-tool", "black-hole", "--session", f"--name={NAME}"],
+                                env={**os.environ, "DBUS_SESSION_BUS_ADDRESS": self.bus.address},
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(hole.wait)
+        self.addCleanup(hole.terminate)
+        wait_until(lambda: name_has_owner(self.bus), 10, what="the black hole owning the name")
+
+        later = self.launch("larkpost://inbox")
+        self.assertEqual(later.wait(timeout=30), 0)
+        self.assertEqual(larkpost_windows(), [])
+
+    def test_malformed_call_gets_an_error_reply_and_changes_nothing(self):
+        owner = self.start_owner()
+        before = owner.uri()
+        connection = self.bus.connection()
+        self.addCleanup(connection.close_sync, None)
+        for body in [GLib.Variant("(s)", ("larkpost://inbox",)),
+                     GLib.Variant("(as)", (["larkpost://inbox"],)),
+                     GLib.Variant("(ssu)", ("larkpost://inbox", "/", 1)),
+                     None]:
+            with self.assertRaises(GLib.Error) as raised:
+                connection.call_sync(NAME, PATH, INTERFACE, "ExecuteCallback", body, None, 0,
+                                     5000, None)
+            self.assertIn("org.freedesktop.DBus.Error.InvalidArgs", raised.exception.message)
+        refused = subprocess.run(
+            ["gdbus", "call", "--address", self.bus.address, "--dest", NAME, "--object-path",
+             PATH, "--method", f"{INTERFACE}.ExecuteCallback", "'larkpost://inbox'"],
+            capture_output=True, text=True, timeout=30)
+        self.assertNotEqual(refused.returncode, 0)
+
+        time.sleep(1)
+        self.assertEqual(owner.uri(), before)
+        self.assertEqual(self.origin.seen("/inbox"), [])
+        # The owner still serves well-formed calls.
+        self.assertEqual(self.launch("larkpost://inbox").wait(timeout=15), 0)
+        wait_until(lambda: self.origin.seen("/inbox"), 10, what="GET /inbox")
+
+    def test_introspection_shows_the_one_method_with_its_two_arguments(self):
+        self.start_owner()
+        shown = subprocess.run(["gdbus", "introspect", "--address", self.bus.address, "--dest",
+                                NAME, "--object-path", PATH],
+                               capture_output=True, text=True, check=True, timeout=30).stdout
+        block = shown[shown.index(f"interface {INTERFACE} {{"):]
+        block = block[:block.index("};") + 2]
+        self.assertEqual(
+            [line.strip() for line in block.splitlines() if line.strip()],
+            [f"interface {INTERFACE} {{", "methods:", "ExecuteCallback(in  as argv,",
+             "in  s cwd);", "signals:", "properties:", "};"])
+        for standard in ("org.freedesktop.DBus.Peer", "org.freedesktop.DBus.Introspectable",
+                         "org.freedesktop.DBus.Properties"):
+            self.assertIn(f"interface {standard} {{", shown)
+
+
+class FirstLaunchLink(AppTestCase):
+    """With the service origin unreachable the splash page stays, so the application's own page
+    can ask for the link the process was started with."""
+
+    serve_origin = False
+
+    def current_link(self, *args):
+        app = self.launch(*args)
+        try:
+            app.wait_for_hooks()
+            wait_until(lambda: app.eval("return typeof window.__LARKPOST_BRIDGE__?.invoke") ==
+                       "function", what="the bridge")
+            return app.eval(
+                'return await window.__LARKPOST_BRIDGE__.invoke("plugin:deep-link|get_current")')
+        finally:
+            app.kill()
+
+    def test_get_current_answers_the_only_argument_when_it_is_a_link(self):
+        for args, answer in [(["LARKPOST://inbox"], ["larkpost://inbox"]),
+                             (["larkpost://inbox", "--second"], None),
+                             (["https://mail.example.test/inbox"], None),
+                             ([], None)]:
+            with self.subTest(args=args):
+                self.assertEqual(self.current_link(*args), answer)
+
+
+class NoSessionBus(AppTestCase):
+    serve_origin = False
+
+    def test_every_launch_runs_as_an_independent_instance(self):
+        # An address where no bus listens rather than none: with no address at all, the desktop
+        # libraries would autolaunch a bus for the display, and it would outlive the test.
+        nowhere = tempfile.mkdtemp(prefix="larkpost-e2e-no-bus-")
+        self.addCleanup(os.rmdir, nowhere)
+        no_bus = {"DBUS_SESSION_BUS_ADDRESS": f"unix:path={nowhere}/bus"}
+        first = App(None, ["larkpost://inbox"], env=no_bus)
+        self.apps.append(first)
+        first.wait_for_window()
+        second = App(None, ["larkpost://inbox"], env=no_bus)
+        self.apps.append(second)
+        second.wait_for_window()
+        self.assertIsNone(first.process.poll())
+        self.assertIsNone(second.process.poll())
+
+
+if __name__ == "__main__":
+    unittest.main()
