@@ -1,5 +1,8 @@
 #include "update/download.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
@@ -16,6 +19,19 @@ std::unexpected<UpdateError> fail(std::string message) {
   return std::unexpected(UpdateError{std::move(message)});
 }
 
+// Asks the kernel to back the buffer with huge pages where it allows that: a 256 MiB package then
+// costs 128 page faults instead of 65536, which is most of the cost of holding it in memory.
+void advise_huge_pages(const std::vector<std::byte>& buffer) {
+  constexpr std::uintptr_t kPage = 4096;
+  const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+  const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t last = (begin + buffer.capacity()) & ~(kPage - 1);
+  if (last > first) {
+    // Only advice: a kernel without transparent huge pages refuses it and nothing changes.
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
+}
+
 // Reserves room for the announced total so the buffer grows once. The total comes from the
 // server and is not trusted: an impossible reservation is skipped and the buffer then grows
 // geometrically as bytes arrive.
@@ -26,8 +42,11 @@ void reserve_announced(std::vector<std::byte>& package, std::optional<std::uint6
   try {
     package.reserve(static_cast<std::size_t>(*total));
   } catch (const std::bad_alloc&) {
+    return;
   } catch (const std::length_error&) {
+    return;
   }
+  advise_huge_pages(package);
 }
 
 }  // namespace

@@ -173,6 +173,13 @@ TEST_F(UpdaterService, PageArgumentsAndHandles) {
   EXPECT_TRUE(none.ok());
   EXPECT_EQ(none.body(), nullptr);
 
+  server_->reset();
+  server_->route("/latest.json", {{{"status", 204}}});
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(server_->proxy_port());
+  Answered proxied = call("check", {{"proxy", proxy}});
+  EXPECT_TRUE(proxied.ok()) << proxied.body();
+  EXPECT_EQ(server_->requests().at(0)["listener"], "proxy");
+
   struct Case {
     std::string command;
     json payload;
