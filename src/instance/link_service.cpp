@@ -54,7 +54,7 @@ class LinkService final : public shell::Service {
     auto current = std::make_shared<CurrentLink>();
     current->link = launch_link(command_line_, *schemes);
     if (current->link) {
-      emit_("deep-link://new-url", nlohmann::json::array({current->link->href()}));
+      emit_(app, "deep-link://new-url", nlohmann::json::array({current->link->href()}));
     }
     app.manage(std::move(current));
     return {};

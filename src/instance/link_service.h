@@ -12,7 +12,8 @@
 namespace larkpost::instance {
 
 // Sends an event with its payload to every listener of the application's pages.
-using EventEmitter = std::function<void(std::string event, nlohmann::json payload)>;
+using EventEmitter =
+    std::function<void(const shell::AppHandle& app, std::string event, nlohmann::json payload)>;
 
 // The "deep-link" service. Initialising it reads the configured schemes and looks at
 // `command_line` (raw, program path first): when exactly one argument follows the program path,

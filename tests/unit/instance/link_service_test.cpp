@@ -24,10 +24,11 @@ struct StartedLinkService {
 
   StartedLinkService(std::vector<std::string> command_line,
                      const nlohmann::json* section = &kSection)
-      : service(make_link_service(std::move(command_line),
-                                  [this](std::string event, nlohmann::json payload) {
-                                    events.emplace_back(std::move(event), std::move(payload));
-                                  })),
+      : service(make_link_service(
+            std::move(command_line),
+            [this](const shell::AppHandle&, std::string event, nlohmann::json payload) {
+              events.emplace_back(std::move(event), std::move(payload));
+            })),
         initialised(service->initialise(app.handle, section)) {}
 
   // The answer to "get_current", or nothing when the service did not take the command.
