@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 namespace larkpost::update {
 
@@ -65,6 +66,7 @@ struct Transfer {
   bool location_seen = false;
   bool head_delivered = false;
   bool stopped = false;
+  bool out_of_memory = false;
 
   // Hands the head over once; false when the caller wants no body.
   bool deliver_head() {
@@ -127,7 +129,13 @@ std::size_t on_body_data(char* data, std::size_t size, std::size_t count, void* 
     return 0;
   }
   if (length > 0) {
-    transfer.on_chunk(std::as_bytes(std::span(data, length)));
+    try {
+      transfer.on_chunk(std::as_bytes(std::span(data, length)));
+    } catch (const std::bad_alloc&) {
+      // An exception must not unwind through libcurl; ending the transfer reports it instead.
+      transfer.out_of_memory = true;
+      return 0;
+    }
   }
   return length;
 }
@@ -281,6 +289,9 @@ std::expected<void, HttpFailure> HttpClient::get(
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
 
+  if (transfer.out_of_memory) {
+    return std::unexpected(HttpFailure{curl_easy_strerror(CURLE_OUT_OF_MEMORY), true});
+  }
   if (transfer.stopped) {
     return {};
   }

@@ -77,7 +77,8 @@ class HttpClient {
   // Sends a GET request for `url` with `headers` and reads the response as it arrives:
   // `on_head` runs once with the final head before any body byte; returning Flow::stop ends the
   // transfer at once and get() succeeds without reading the body. `on_chunk` then runs for each
-  // piece of the body in order (never with an empty piece). Both run on the calling thread.
+  // piece of the body in order (never with an empty piece); when it throws std::bad_alloc the
+  // transfer ends with "Out of memory". Both run on the calling thread.
   [[nodiscard]] std::expected<void, HttpFailure> get(
       const std::string& url, const HeaderList& headers,
       const std::function<Flow(const ResponseHead&)>& on_head,

@@ -146,6 +146,17 @@ TEST_F(Download, FailuresKeepNothingAndCallNothing) {
   EXPECT_EQ(tampered.finished, 1);
 }
 
+TEST_F(Download, RunningOutOfMemoryEndsTheTransfer) {
+  server_->route("/pkg", {{{"body", kPackage}}});
+  auto client = HttpClient::create({});
+  ASSERT_TRUE(client);
+  auto received = client->get(
+      server_->http_url("/pkg"), {}, [](const ResponseHead&) { return Flow::proceed; },
+      [](std::span<const std::byte>) { throw std::bad_alloc(); });
+  ASSERT_FALSE(received);
+  EXPECT_EQ(received.error().message, "Out of memory");
+}
+
 TEST_F(Download, AnEmptyBodyOnlyFinishes) {
   server_->route("/empty", {{{"body", ""}}});
   AvailableUpdate update = update_from(server_->http_url("/empty"));
