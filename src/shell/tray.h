@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "shell/appindicator_library.h"
 #include "shell/config_record.h"
@@ -10,7 +14,7 @@
 namespace larkpost::shell {
 
 // The status-area icon. It has no menu and handles no events, and it does not keep the
-// application alive.
+// application alive. Main thread only.
 class Tray {
  public:
   // Opens the AppIndicator library and shows the icon described by `config` with `image`.
@@ -20,13 +24,38 @@ class Tray {
   Tray& operator=(Tray&&) = delete;
   ~Tray();
 
- private:
-  Tray(void* indicator, std::string icon_file) : indicator_(indicator), icon_file_(icon_file) {}
+  // The configured id, "main" when the configuration gives none.
+  [[nodiscard]] const std::string& id() const { return id_; }
 
+  void set_title(const std::string& title);
+  // The icon's description, which status areas show or read out in place of a tooltip.
+  void set_tooltip(const std::string& tooltip);
+  void set_visible(bool visible);
+  // Shows the PNG picture `png` as the icon.
+  [[nodiscard]] std::expected<void, std::string> set_icon(std::span<const std::uint8_t> png);
+  // Where later icon pictures are written; nothing for the default, the user's runtime
+  // directory.
+  void set_icon_directory(std::optional<std::string> directory);
+
+ private:
+  Tray(AppIndicatorLibrary library, void* indicator, std::string id, std::string icon_file,
+       std::string tooltip)
+      : library_(library),
+        indicator_(indicator),
+        id_(std::move(id)),
+        icon_file_(std::move(icon_file)),
+        tooltip_(std::move(tooltip)) {}
+
+  AppIndicatorLibrary library_;
   void* indicator_ = nullptr;
+  std::string id_;
   // AppIndicator shows icons from files only; the picture goes to the user's runtime
   // directory (memory-backed) for the life of the process.
   std::string icon_file_;
+  std::string tooltip_;
+  std::optional<std::string> icon_directory_;
+  // Each new picture gets a file name of its own: status areas may cache a picture by its name.
+  std::uint32_t icon_changes_ = 0;
 };
 
 }  // namespace larkpost::shell
