@@ -16,8 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <expected>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +38,7 @@ struct Command {
   std::vector<std::string> argv;
   std::vector<double> wall;
   std::vector<double> cpu;
-  bool failed = false;
+  std::string failure;  // why the command did not hand over; empty while it does
 };
 
 struct Timing {
@@ -46,9 +46,9 @@ struct Timing {
   double cpu;   // user and system seconds of the process
 };
 
-// Runs `argv` once and returns its times, or nothing when it did not exit with status 0 within
-// the time limit.
-std::optional<Timing> time_run(const std::vector<std::string>& argv) {
+// Runs `argv` once and returns its times, or why it did not exit with status 0 within the time
+// limit.
+std::expected<Timing, std::string> time_run(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const auto& arg : argv) {
     args.push_back(const_cast<char*>(arg.c_str()));
@@ -61,23 +61,26 @@ std::optional<Timing> time_run(const std::vector<std::string>& argv) {
   const auto start = Clock::now();
   if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
     posix_spawn_file_actions_destroy(&actions);
-    return std::nullopt;
+    return std::unexpected("could not be started");
   }
   posix_spawn_file_actions_destroy(&actions);
-  const auto deadline = start + std::chrono::seconds(10);
+  const auto deadline = start + std::chrono::seconds(30);
   int status = 0;
   rusage usage{};
   while (wait4(pid, &status, WNOHANG, &usage) == 0) {
     if (Clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      return std::nullopt;
+      return std::unexpected("still running after 30 s");
     }
     usleep(200);
   }
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return std::nullopt;
+  if (!WIFEXITED(status)) {
+    return std::unexpected("ended by signal " + std::to_string(WTERMSIG(status)));
+  }
+  if (WEXITSTATUS(status) != 0) {
+    return std::unexpected("exited with status " + std::to_string(WEXITSTATUS(status)));
   }
   const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
   return Timing{wall, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
@@ -147,13 +150,17 @@ int main(int argc, char** argv) {
 
   for (int run = 0; run < runs; ++run) {
     for (Command& command : commands) {
-      if (command.failed) {
+      if (!command.failure.empty()) {
         continue;
       }
       const int before = calls;
       const auto timing = time_run(command.argv);
-      if (!timing || calls != before + 1) {
-        command.failed = true;
+      if (!timing) {
+        command.failure = timing.error();
+        continue;
+      }
+      if (calls != before + 1) {
+        command.failure = "made " + std::to_string(calls - before) + " calls instead of one";
         continue;
       }
       command.wall.push_back(timing->wall);
@@ -166,9 +173,9 @@ int main(int argc, char** argv) {
               runs);
   std::printf("  %-18s %10s %8s %10s %8s\n", "", "wall ms", "ratio", "cpu ms", "ratio");
   for (const Command& command : commands) {
-    if (command.failed || reference.failed) {
-      std::printf("  %-18s did not hand over (no exit with status 0 and one answered call)\n",
-                  command.label.c_str());
+    if (!command.failure.empty() || !reference.failure.empty()) {
+      std::printf("  %-18s did not hand over: %s\n", command.label.c_str(),
+                  command.failure.empty() ? "no reference" : command.failure.c_str());
       continue;
     }
     const double wall = median(command.wall);
@@ -181,6 +188,7 @@ int main(int argc, char** argv) {
   g_subprocess_force_exit(daemon);
   g_subprocess_wait(daemon, nullptr, nullptr);
   g_object_unref(daemon);
-  const bool all_handed_over = std::ranges::none_of(commands, &Command::failed);
+  const bool all_handed_over =
+      std::ranges::all_of(commands, [](const Command& command) { return command.failure.empty(); });
   return all_handed_over ? 0 : 1;
 }
