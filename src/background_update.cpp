@@ -1,9 +1,13 @@
 #include "background_update.h"
 
+#include <iostream>
+
+#include "update/background_task.h"
+
 namespace larkpost {
 
 void start_background_update(const shell::AppHandle& app) {
-  app.spawn([app] { (void)app; });
+  app.spawn([app] { update::run_background_update(app, std::cerr); });
 }
 
 }  // namespace larkpost

@@ -1,10 +1,23 @@
 #include "startup.h"
 
+#include <string>
+#include <vector>
+
 #include "app_context.h"
 #include "background_update.h"
+#include "build_settings.h"
 #include "context_thread.h"
 #include "fatal.h"
+#include "instance/link_service.h"
+#include "instance/second_instance_handler.h"
+#include "instance/single_instance_guard.h"
+#include "services/bridge/event_service.h"
+#include "services/notification/notification_service.h"
+#include "services/os/os_service.h"
+#include "services/shell/shell_service.h"
 #include "shell/shell.h"
+#include "update/http_client.h"
+#include "update/updater_service.h"
 
 namespace larkpost {
 
@@ -27,9 +40,25 @@ void setup(const shell::AppHandle& app) {
   start_background_update(app);
 }
 
-void run_application(int, char**) {
+void run_application(int argc, char** argv) {
+  // Writes the environment, so it comes before any other thread exists.
+  update::ensure_trusted_certificate_paths();
+
+  const std::vector<std::string> command_line(argv, argv + argc);
   shell::ShellBuilder builder;
-  builder.setup(setup);
+  // The guard comes first: a later instance hands over its command line and ends before any
+  // other service starts.
+  builder
+      .service(instance::make_single_instance_guard(
+          instance::second_instance_handler(build::kServiceOrigin), command_line))
+      .service(update::make_updater_service())
+      .service(instance::make_link_service(
+          command_line, [](const shell::AppHandle& app, std::string event,
+                           nlohmann::json payload) { bridge::emit_event(app, event, payload); }))
+      .service(services::notification::make_notification_service())
+      .service(services::os::make_os_service())
+      .service(services::shell::make_shell_service())
+      .setup(setup);
 
   auto context = build_on_thread(build_app_context);
   if (!context) {

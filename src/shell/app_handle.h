@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 
 #include "shell/runtime.h"
 
@@ -51,7 +52,11 @@ class AppHandle {
     return std::static_pointer_cast<T>(runtime_->get_state(typeid(T)));
   }
 
-  [[noreturn]] void exit_early(int status) const { runtime_->exit_early(status); }
+  [[noreturn]] void exit_early(int status) const {
+    runtime_->exit_early(status);
+    // GCC does not carry [[noreturn]] through the virtual call.
+    std::unreachable();
+  }
 
  private:
   std::shared_ptr<Runtime> runtime_;

@@ -4,27 +4,29 @@
 
 #include "shell/assets/asset_request.h"
 #include "shell/scheme_response.h"
+#include "support/url/url.h"
 
 namespace larkpost::shell {
 
 namespace {
 
-// The origin of the page that made the request, as the page's own requests would name it.
+// The origin of the page that made the request, as the page's own requests name it. WebKit
+// gives pages of the application's own scheme the origin scheme://host, where the URL Standard
+// would call it opaque, so the origin is built from the parts.
 std::string requesting_origin(WebKitURISchemeRequest* request) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   const char* page = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
-  GUri* uri = page != nullptr ? g_uri_parse(page, G_URI_FLAGS_NONE, nullptr) : nullptr;
-  if (uri == nullptr || g_uri_get_host(uri) == nullptr) {
-    if (uri != nullptr) {
-      g_uri_unref(uri);
-    }
+  if (page == nullptr) {
     return "null";
   }
-  std::string origin = std::string(g_uri_get_scheme(uri)) + "://" + g_uri_get_host(uri);
-  if (g_uri_get_port(uri) != -1) {
-    origin += ":" + std::to_string(g_uri_get_port(uri));
+  auto parsed = url::parse(page);
+  if (!parsed || parsed->hostname().empty()) {
+    return "null";
   }
-  g_uri_unref(uri);
+  std::string origin = parsed->scheme() + "://" + parsed->hostname();
+  if (!parsed->port().empty()) {
+    origin += ":" + parsed->port();
+  }
   return origin;
 }
 

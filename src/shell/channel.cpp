@@ -1,5 +1,7 @@
 #include "shell/channel.h"
 
+#include <charconv>
+
 #include <limits>
 
 namespace larkpost::shell {
@@ -42,13 +44,27 @@ std::expected<Channel, std::string> Channel::from_arg(const AppHandle& app, cons
   if (found == payload->end() || found->is_null()) {
     return missing();
   }
-  const bool non_negative = found->is_number_unsigned() ||
-                            (found->is_number_integer() && found->get<std::int64_t>() >= 0);
-  if (!non_negative || found->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
+  // Pages pass a channel as "larkpost-channel:<callback id>".
+  constexpr std::string_view kPrefix = "larkpost-channel:";
+  const auto invalid = [&] {
     return std::unexpected("invalid args `" + std::string(key) + "` for command `" + call.command +
-                           "`: expected a channel callback id, found " + found->dump());
+                           "`: expected a channel (larkpost-channel:<id>), found " + found->dump());
+  };
+  if (!found->is_string()) {
+    return invalid();
   }
-  return Channel(app, call.window_label, found->get<std::uint32_t>());
+  const auto& text = found->get_ref<const std::string&>();
+  if (!text.starts_with(kPrefix)) {
+    return invalid();
+  }
+  std::uint32_t id = 0;
+  const char* first = text.data() + kPrefix.size();
+  const char* last = text.data() + text.size();
+  auto [end, error] = std::from_chars(first, last, id);
+  if (first == last || error != std::errc() || end != last) {
+    return invalid();
+  }
+  return Channel(app, call.window_label, id);
 }
 
 void Channel::send(const nlohmann::json& message) const {

@@ -21,7 +21,7 @@ class Channel {
  public:
   Channel(AppHandle app, std::string window_label, std::uint32_t callback_id);
 
-  // The channel a page passed as the argument `key` of a call (its callback id, a JSON number),
+  // The channel a page passed as the argument `key` of a call (the text "larkpost-channel:<callback id>"),
   // in the calling window. Fails with the argument-decoding messages.
   [[nodiscard]] static std::expected<Channel, std::string> from_arg(const AppHandle& app,
                                                                     const CommandCall& call,

@@ -6,6 +6,7 @@
 #include "services/bridge/event_service.h"
 #include "services/bridge/invoke_key.h"
 #include "shell/colour_scheme.h"
+#include "shell/services/shell_services.h"
 #include "shell/test_hooks.h"
 #include "shell/web_context.h"
 
@@ -35,6 +36,9 @@ std::expected<void, std::string> GtkRuntime::start() {
   // The shell's own services come after the application's, so a later instance that hands
   // over its command line ends before any of them starts.
   services_.add(std::make_unique<bridge::EventService>());
+  for (auto& service : make_shell_services(*this)) {
+    services_.add(std::move(service));
+  }
   auto key = bridge::make_invoke_key();
   if (!key) {
     return std::unexpected(key.error());
@@ -124,6 +128,19 @@ void GtkRuntime::post(std::string label, WindowRequest request) {
           found->second->apply(request);
         }
       });
+}
+
+GtkWindow* GtkRuntime::gtk_window(std::string_view label) const {
+  auto found = windows_.find(label);
+  return found == windows_.end() ? nullptr : found->second->window();
+}
+
+std::vector<std::string> GtkRuntime::window_labels() const {
+  std::vector<std::string> labels;
+  for (const auto& [label, window] : windows_) {
+    labels.push_back(label);
+  }
+  return labels;
 }
 
 WebKitWebView* GtkRuntime::web_view(std::string_view label) const {

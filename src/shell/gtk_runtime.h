@@ -20,12 +20,15 @@
 #include "shell/task_runner.h"
 #include "shell/tray.h"
 #include "shell/web_window.h"
+#include "shell/window_access.h"
 
 namespace larkpost::shell {
 
 // The shell's Runtime on GTK and WebKitGTK. Windows live on the main thread; what other threads
 // may touch (window labels, state, the queues) is guarded.
-class GtkRuntime final : public Runtime, public std::enable_shared_from_this<GtkRuntime> {
+class GtkRuntime final : public Runtime,
+                         public WindowAccess,
+                         public std::enable_shared_from_this<GtkRuntime> {
  public:
   GtkRuntime(Context context, ServiceList services, SetupHook setup);
 
@@ -41,8 +44,11 @@ class GtkRuntime final : public Runtime, public std::enable_shared_from_this<Gtk
   std::shared_ptr<void> get_state(std::type_index type) const override;
   [[noreturn]] void exit_early(int status) override;
 
-  // Main thread only: the web view of the window labelled `label`, or null.
-  [[nodiscard]] WebKitWebView* web_view(std::string_view label) const;
+  // Main thread only.
+  GtkWindow* gtk_window(std::string_view label) const override;
+  WebKitWebView* web_view(std::string_view label) const override;
+  std::vector<std::string> window_labels() const override;
+  Tray* tray() override { return tray_ ? &*tray_ : nullptr; }
 
  private:
   static void on_activate(GtkApplication* app, gpointer self);

@@ -44,12 +44,14 @@ TEST_F(AppServiceTest, AnswersTheRecordTheShellAndThePackage) {
 }
 
 TEST_F(AppServiceTest, ListenerCommandsCheckTheirArguments) {
-  EXPECT_EQ(call(*service, app, "register_listener", {{"event", "back"}, {"handler", 7u}}).json(),
+  EXPECT_EQ(call(*service, app, "register_listener",
+                 {{"event", "back"}, {"handler", "larkpost-channel:7"}})
+                .json(),
             nullptr);
   EXPECT_EQ(call(*service, app, "remove_listener", {{"event", "back"}, {"channelId", 7}}).json(),
             nullptr);
 
-  EXPECT_EQ(call(*service, app, "register_listener", {{"handler", 7}}).error(),
+  EXPECT_EQ(call(*service, app, "register_listener", {{"handler", "larkpost-channel:7"}}).error(),
             "command register_listener missing required key event");
   EXPECT_EQ(call(*service, app, "register_listener", {{"event", "back"}}).error(),
             "command register_listener missing required key handler");

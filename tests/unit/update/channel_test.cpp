@@ -31,11 +31,16 @@ TEST(Channel, AWindowThatIsGoneDropsTheMessage) {
   EXPECT_TRUE(app.runtime->requests.empty());
 }
 
-TEST(Channel, ComesFromACallbackIdArgument) {
+TEST(Channel, ComesFromAChannelArgumentNamingTheCallbackId) {
   testing::FakeApp app;
-  const CommandCall call{
-      "download", nlohmann::json{{"onEvent", 4294967295u}, {"big", 4294967296u}, {"text", "1"}},
-      "main", "main"};
+  const CommandCall call{"download",
+                         nlohmann::json{{"onEvent", "larkpost-channel:4294967295"},
+                                        {"big", "larkpost-channel:4294967296"},
+                                        {"text", "1"},
+                                        {"number", 7},
+                                        {"empty", "larkpost-channel:"},
+                                        {"signed", "larkpost-channel:-1"}},
+                         "main", "main"};
   auto channel = Channel::from_arg(app.handle, call, "onEvent");
   ASSERT_TRUE(channel);
   EXPECT_EQ(channel->id(), 4294967295u);
@@ -44,7 +49,9 @@ TEST(Channel, ComesFromACallbackIdArgument) {
   EXPECT_TRUE(Channel::from_arg(app.handle, call, "big")
                   .error()
                   .starts_with("invalid args `big` for command `download`: "));
-  EXPECT_FALSE(Channel::from_arg(app.handle, call, "text"));
+  for (const char* bad : {"text", "number", "empty", "signed"}) {
+    EXPECT_FALSE(Channel::from_arg(app.handle, call, bad)) << bad;
+  }
 }
 
 TEST(ResourceTable, HandlesAreTypedAndClosable) {

@@ -133,7 +133,7 @@ TEST_F(UpdaterService, CheckDownloadAndInstallFromAPage) {
 
   Answered downloaded =
       call("download", {{"rid", release["rid"]},
-                        {"onEvent", 7},
+                        {"onEvent", "larkpost-channel:7"},
                         {"headers", json::parse(R"([["X-B", "1"], ["X-B", "2"]])")}});
   ASSERT_TRUE(downloaded.ok()) << downloaded.body();
   ASSERT_TRUE(downloaded.body().is_number_unsigned());
@@ -158,12 +158,14 @@ TEST_F(UpdaterService, CheckDownloadAndInstallFromAPage) {
       call("install", {{"updateRid", release["rid"]}, {"bytesRid", downloaded.body()}});
   EXPECT_FALSE(installed.ok());
   EXPECT_EQ(installed.body(), "invalid updater binary format");
-  Answered both = call("download_and_install", {{"rid", release["rid"]}, {"onEvent", 8}});
+  Answered both =
+      call("download_and_install", {{"rid", release["rid"]}, {"onEvent", "larkpost-channel:8"}});
   EXPECT_EQ(both.body(), "invalid updater binary format");
 
   // Handles are typed: a package handle is no update handle.
-  EXPECT_EQ(call("download", {{"rid", downloaded.body()}, {"onEvent", 9}}).body(),
-            "The resource id " + downloaded.body().dump() + " is invalid.");
+  EXPECT_EQ(
+      call("download", {{"rid", downloaded.body()}, {"onEvent", "larkpost-channel:9"}}).body(),
+      "The resource id " + downloaded.body().dump() + " is invalid.");
 }
 
 TEST_F(UpdaterService, PageArgumentsAndHandles) {
@@ -195,14 +197,18 @@ TEST_F(UpdaterService, PageArgumentsAndHandles) {
       {"check",
        {{"allowDowngrades", "yes"}},
        "invalid args `allowDowngrades` for command `check`: "},
-      {"download", {{"onEvent", 1}}, "command download missing required key rid"},
+      {"download",
+       {{"onEvent", "larkpost-channel:1"}},
+       "command download missing required key rid"},
       {"download", {{"rid", 1}}, "command download missing required key onEvent"},
-      {"download", {{"rid", 99}, {"onEvent", 1}}, "The resource id 99 is invalid."},
+      {"download",
+       {{"rid", 99}, {"onEvent", "larkpost-channel:1"}},
+       "The resource id 99 is invalid."},
       {"download",
        {{"rid", 99}, {"onEvent", "x"}},
        "invalid args `onEvent` for command `download`: "},
       {"download_and_install",
-       {{"rid", 4294967297}, {"onEvent", 1}},
+       {{"rid", 4294967297}, {"onEvent", "larkpost-channel:1"}},
        "The resource id 4294967297 is invalid."},
       {"install", {{"updateRid", 99}, {"bytesRid", 98}}, "The resource id 99 is invalid."},
       {"install", {{"updateRid", 99}}, "command install missing required key bytesRid"},
@@ -225,7 +231,8 @@ TEST_F(UpdaterService, AnEmptyPackageSendsOnlyFinished) {
   server_->route("/pkg", {{{"body", ""}}});
   Answered checked = call("check", json::object());
   ASSERT_TRUE(checked.ok()) << checked.body();
-  Answered downloaded = call("download", {{"rid", checked.body()["rid"]}, {"onEvent", 3}});
+  Answered downloaded =
+      call("download", {{"rid", checked.body()["rid"]}, {"onEvent", "larkpost-channel:3"}});
   EXPECT_TRUE(downloaded.ok()) << downloaded.body();
   EXPECT_EQ(channel_messages(3), (std::vector<json>{{{"event", "Finished"}}}));
 }
