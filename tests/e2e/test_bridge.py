@@ -59,8 +59,12 @@ class LocalPage(AppTestCase):
         super().setUp()
         self.app = self.launch()
         self.app.wait_for_hooks()
-        wait_until(lambda: self.app.eval("return typeof window.__LARKPOST_BRIDGE__?.invoke") ==
-                   "function", what="the bridge")
+        wait_until(lambda: self.app.eval("return location.href.startsWith('app://localhost/') && "
+                                         "typeof window.__LARKPOST_BRIDGE__?.invoke") == "function",
+                   what="the splash page with its bridge")
+        # The splash page tries to hand over after 1.8 s; calls in flight then would be cut off.
+        wait_until(lambda: self.app.eval("return performance.now() > 2500"), timeout=30,
+                   what="the failed hand-over")
 
     def test_defines_read_only_members_in_the_top_frame_only(self):
         result = self.app.eval("""
