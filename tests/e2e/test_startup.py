@@ -17,18 +17,8 @@ class FirstLaunch(AppTestCase):
         self.assertIn("program specified minimum size: 960 by 640", hints)
         self.assertNotIn("maximum size", hints)
 
-        # On a heavily loaded machine a first close request has been seen to go unanswered; a
-        # user would click again, so the test does too before it calls the process stuck.
-        for attempt in range(3):
-            close_window(window)
-            try:
-                status = app.wait(timeout=15)
-                break
-            except subprocess.TimeoutExpired:
-                continue
-        else:
-            self.fail("the window did not close after three requests")
-        self.assertEqual(status, 0)
+        close_window(window)
+        self.assertEqual(app.wait(timeout=15), 0)
         self.assertEqual(app.stderr, "")
 
 
