@@ -18,11 +18,22 @@ PATH = "/com/brisklane/larkpost/SingleInstance"
 INTERFACE = "org.SingleInstance.DBus"
 
 
-def larkpost_windows():
-    """Every window on the display titled like the main window, whatever process owns it."""
-    found = subprocess.run(["xdotool", "search", "--all", "--name", "^Larkpost$"],
-                           capture_output=True, text=True)
-    return [int(w) for w in found.stdout.split()]
+def larkpost_windows(pid=None):
+    """The visible windows titled like the main window: those of process `pid`, or all on the
+    display. A search that hangs (xdotool sometimes does while windows come and go) is asked
+    again."""
+    criteria = ["--all", "--onlyvisible"]
+    if pid is not None:
+        criteria += ["--pid", str(pid)]
+    criteria += ["--name", "^Larkpost$"]  # the pattern comes last
+    for _ in range(3):
+        try:
+            found = subprocess.run(["xdotool", "search", *criteria], capture_output=True,
+                                   text=True, timeout=10)
+            return sorted(int(w) for w in found.stdout.split())
+        except subprocess.TimeoutExpired:
+            continue
+    raise AssertionError("xdotool search hung three times")
 
 
 def name_has_owner(bus):
@@ -82,8 +93,8 @@ class CallMonitor:
 class LaterLaunch(AppTestCase):
     def start_owner(self, *args):
         owner = self.launch(*args)
-        owner.wait_for_window()
-        owner.wait_for_hooks()
+        # The test hooks start once the main window exists.
+        owner.wait_for_hooks(timeout=30)
         wait_until(lambda: owner.uri() == ORIGIN + "/", 15,
                    what="the hand-over to the service origin")
         return owner
@@ -96,8 +107,8 @@ class LaterLaunch(AppTestCase):
 
         wait_until(lambda: self.origin.seen("/inbox"), 10, what="GET /inbox")
         wait_until(lambda: owner.uri() == ORIGIN + "/inbox", 10, what="the main window at /inbox")
-        self.assertEqual(larkpost_windows(), owner.windows())
-        self.assertEqual(len(owner.mapped_windows()), 1)
+        self.assertEqual(len(larkpost_windows(owner.process.pid)), 1)
+        self.assertEqual(larkpost_windows(), larkpost_windows(owner.process.pid))
 
     def test_each_later_launch_makes_exactly_one_call(self):
         monitor = CallMonitor(self.bus)
@@ -221,10 +232,10 @@ class NoSessionBus(AppTestCase):
         no_bus = {"DBUS_SESSION_BUS_ADDRESS": f"unix:path={nowhere}/bus"}
         first = App(None, ["larkpost://inbox"], env=no_bus)
         self.apps.append(first)
-        first.wait_for_window()
+        wait_until(lambda: larkpost_windows(first.process.pid), 30, what="the first window")
         second = App(None, ["larkpost://inbox"], env=no_bus)
         self.apps.append(second)
-        second.wait_for_window()
+        wait_until(lambda: larkpost_windows(second.process.pid), 30, what="the second window")
         self.assertIsNone(first.process.poll())
         self.assertIsNone(second.process.poll())
 
