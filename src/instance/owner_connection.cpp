@@ -67,7 +67,15 @@ OwnerConnection::OwnerConnection(GDBusConnection* connection, CallReceiver recei
 
 OwnerConnection::~OwnerConnection() {
   if (thread_.joinable()) {
-    g_main_loop_quit(loop_);
+    // A quit from here could come before the bus thread's loop has started, and the loop would
+    // then run for ever; a quit queued on the loop's own context always takes effect.
+    g_main_context_invoke(
+        context_,
+        [](gpointer loop) {
+          g_main_loop_quit(static_cast<GMainLoop*>(loop));
+          return G_SOURCE_REMOVE;
+        },
+        loop_);
     thread_.join();
   }
   if (registration_ != 0) {
