@@ -4,26 +4,9 @@
 
 #include <limits>
 
+#include "shell/script_literal.h"
+
 namespace larkpost::shell {
-
-namespace {
-
-// JSON that is also safe inside script text: non-ASCII characters (U+2028 and U+2029 among them)
-// as escapes, and "</" as "<\/" so it never reads as the end of a script element.
-std::string script_json(const nlohmann::json& value) {
-  std::string text = value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
-  std::string safe;
-  safe.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    safe += text[i];
-    if (text[i] == '<' && i + 1 < text.size() && text[i + 1] == '/') {
-      safe += '\\';
-    }
-  }
-  return safe;
-}
-
-}  // namespace
 
 Channel::Channel(AppHandle app, std::string window_label, std::uint32_t callback_id)
     : app_(std::move(app)),
@@ -78,7 +61,7 @@ std::string Channel::delivery_script(std::uint32_t callback_id, const nlohmann::
                                      std::uint64_t index) {
   const nlohmann::json data = {{"message", message}, {"index", index}};
   return "window.__LARKPOST_BRIDGE__.runCallback(" + std::to_string(callback_id) + ", " +
-         script_json(data) + ")";
+         script_literal(data) + ")";
 }
 
 }  // namespace larkpost::shell

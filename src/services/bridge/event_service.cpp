@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "services/bridge/event_listeners.h"
-#include "services/bridge/message_route.h"
 #include "shell/command_args.h"
+#include "shell/script_literal.h"
 
 namespace larkpost::bridge {
 
@@ -20,8 +20,8 @@ void deliver(const shell::AppHandle& app, const std::string& window, std::string
   if (!handle)
     return;
   const nlohmann::json message = {{"event", event}, {"payload", payload}};
-  handle->request(shell::request::Eval{kInternals + ".deliver(" + script_literal(message) + ", " +
-                                       script_literal(ids) + ")"});
+  handle->request(shell::request::Eval{kInternals + ".deliver(" + shell::script_literal(message) +
+                                       ", " + shell::script_literal(ids) + ")"});
 }
 
 void emit_to(const shell::AppHandle& app, std::string_view event, const nlohmann::json& payload,
@@ -93,9 +93,9 @@ bool EventService::handle(const shell::AppHandle& app, const shell::CommandCall&
     }
     const std::uint32_t id = listeners->add(call.window_label, event, handler);
     if (auto window = app.window(call.window_label)) {
-      window->request(shell::request::Eval{kInternals + ".register(" + script_literal(event) +
-                                           ", " + std::to_string(id) + ", " +
-                                           std::to_string(handler) + ")"});
+      window->request(
+          shell::request::Eval{kInternals + ".register(" + shell::script_literal(event) + ", " +
+                               std::to_string(id) + ", " + std::to_string(handler) + ")"});
     }
     reply.ok(id);
   } else if (call.command == "unlisten") {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "services/bridge/page_names.h"
+#include "shell/script_literal.h"
 
 namespace larkpost::bridge {
 
@@ -68,19 +69,6 @@ std::expected<IpcCall, std::string> parse_message(std::string_view text, std::st
   return call;
 }
 
-std::string script_literal(const nlohmann::json& value) {
-  std::string text = value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
-  std::string safe;
-  safe.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    safe += text[i];
-    if (text[i] == '<' && i + 1 < text.size() && text[i + 1] == '/') {
-      safe += "\\";
-    }
-  }
-  return safe;
-}
-
 std::string answer_script(const IpcCall& call, const shell::Answer& answer) {
   nlohmann::json body;
   if (const auto* json = std::get_if<nlohmann::json>(&answer.body)) {
@@ -90,7 +78,7 @@ std::string answer_script(const IpcCall& call, const shell::Answer& answer) {
   }
   const std::uint32_t id = answer.ok ? call.callback : call.error;
   return "window.__LARKPOST_BRIDGE__.runCallback(" + std::to_string(id) + ", " +
-         script_literal(body) + ")";
+         shell::script_literal(body) + ")";
 }
 
 }  // namespace larkpost::bridge

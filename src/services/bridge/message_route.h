@@ -16,10 +16,6 @@ namespace larkpost::bridge {
 [[nodiscard]] std::expected<IpcCall, std::string> parse_message(std::string_view text,
                                                                 std::string page_url);
 
-// `value` as a JavaScript expression that is safe inside any script: pure ASCII, and no "</"
-// that could end a script element.
-[[nodiscard]] std::string script_literal(const nlohmann::json& value);
-
 // The script that hands a call's answer to the page's callback registry.
 [[nodiscard]] std::string answer_script(const IpcCall& call, const shell::Answer& answer);
 

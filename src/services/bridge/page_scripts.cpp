@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/bridge/message_route.h"
 #include "services/bridge/page_names.h"
+#include "shell/script_literal.h"
 
 extern "C" {
 extern const unsigned char larkpost_js_ipc_channel[];
@@ -44,7 +44,7 @@ std::string fill(std::string script,
 }
 
 std::string literal(std::string_view value) {
-  return script_literal(nlohmann::json(value));
+  return shell::script_literal(nlohmann::json(value));
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ BridgeScripts bridge_page_scripts(std::string_view invoke_key, bool freeze_proto
   scripts.before_services.push_back(
       fill(text(larkpost_js_bridge_core, larkpost_js_bridge_core_size),
            {{"__INVOKE_KEY__", literal(invoke_key)},
-            {"__HEADERS__", script_literal(headers)},
+            {"__HEADERS__", shell::script_literal(headers)},
             {"__KEY_MEMBER__", literal(names::kInvokeKeyMember)},
             {"__SERIALIZE_KEY__", literal(kSerializeKey)},
             {"__FREEZE_PROTOTYPE__", freeze_prototype ? "true" : "false"}}));

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace larkpost::shell {
+
+// `value` as JSON that is also safe inside script text: non-ASCII characters (U+2028 and U+2029
+// among them) as escapes, and "</" as "<\/" so it never reads as the end of a script element.
+[[nodiscard]] std::string script_literal(const nlohmann::json& value);
+
+}  // namespace larkpost::shell
