@@ -1,0 +1,147 @@
+"""Stand-ins for the desktop that the page services talk to: a notification server that records
+every Notify call on a test's private bus, and launcher programs that record their arguments."""
+
+import json
+import os
+import shutil
+import stat
+import tempfile
+import threading
+
+from gi.repository import Gio, GLib
+
+NOTIFICATIONS_XML = """
+<node>
+  <interface name="org.freedesktop.Notifications">
+    <method name="Notify">
+      <arg direction="in" name="app_name" type="s"/>
+      <arg direction="in" name="replaces_id" type="u"/>
+      <arg direction="in" name="app_icon" type="s"/>
+      <arg direction="in" name="summary" type="s"/>
+      <arg direction="in" name="body" type="s"/>
+      <arg direction="in" name="actions" type="as"/>
+      <arg direction="in" name="hints" type="a{sv}"/>
+      <arg direction="in" name="expire_timeout" type="i"/>
+      <arg direction="out" name="id" type="u"/>
+    </method>
+  </interface>
+</node>
+"""
+
+
+class NotifyCall:
+    """One Notify call as it arrived: the signature of its arguments, their values, and each
+    hint as (variant type, value)."""
+
+    def __init__(self, parameters):
+        self.signature = parameters.get_type_string()
+        (self.app_name, self.replaces_id, self.app_icon, self.summary, self.body, self.actions,
+         _, self.expire_timeout) = parameters.unpack()
+        hints = parameters.get_child_value(6)
+        self.hints = {}
+        for index in range(hints.n_children()):
+            entry = hints.get_child_value(index)
+            value = entry.get_child_value(1).get_variant()
+            self.hints[entry.get_child_value(0).get_string()] = (value.get_type_string(),
+                                                                 value.unpack())
+
+    def arguments(self):
+        return (self.app_name, self.replaces_id, self.app_icon, self.summary, self.body,
+                self.actions, self.hints, self.expire_timeout)
+
+
+class NotificationServer:
+    """Owns "org.freedesktop.Notifications" on the given bus and records each Notify call. It
+    serves from a thread with its own main context, so tests may block while it answers."""
+
+    def __init__(self, bus_address):
+        self.calls = []
+        self._lock = threading.Lock()
+        self._ready = threading.Event()
+        self._context = GLib.MainContext()
+        self._loop = GLib.MainLoop(self._context)
+        self._thread = threading.Thread(target=self._serve, args=(bus_address,), daemon=True)
+        self._thread.start()
+        if not self._ready.wait(10):
+            raise AssertionError("the notification server did not start")
+        if self._error:
+            raise AssertionError(f"the notification server did not start: {self._error}")
+
+    def _serve(self, bus_address):
+        self._context.push_thread_default()
+        self._error = None
+        try:
+            self._connection = Gio.DBusConnection.new_for_address_sync(
+                bus_address,
+                Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+                Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+            interface = Gio.DBusNodeInfo.new_for_xml(NOTIFICATIONS_XML).interfaces[0]
+            self._connection.register_object("/org/freedesktop/Notifications", interface,
+                                             self._method_call, None, None)
+            reply = self._connection.call_sync(
+                "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                "RequestName", GLib.Variant("(su)", ("org.freedesktop.Notifications", 4)),
+                GLib.VariantType("(u)"), Gio.DBusCallFlags.NONE, 5000, None)
+            if reply.unpack()[0] != 1:
+                raise RuntimeError("the name is owned by someone else")
+        except Exception as error:  # handed to the constructing thread
+            self._error = error
+            self._ready.set()
+            return
+        self._ready.set()
+        self._loop.run()
+        self._connection.close_sync(None)
+        self._context.pop_thread_default()
+
+    def _method_call(self, connection, sender, path, interface, method, parameters, invocation):
+        with self._lock:
+            self.calls.append(NotifyCall(parameters))
+            number = len(self.calls)
+        invocation.return_value(GLib.Variant("(u)", (number,)))
+
+    def recorded(self):
+        with self._lock:
+            return list(self.calls)
+
+    def close(self):
+        self._context.invoke_full(GLib.PRIORITY_DEFAULT, self._loop.quit)
+        self._thread.join(10)
+
+
+LAUNCHERS = ("wslview", "xdg-open", "gio", "gnome-open", "kde-open")
+
+RECORDER = """#!/usr/bin/python3
+import json, os, sys
+with open({log!r}, "a") as log:
+    log.write(json.dumps([os.path.basename(sys.argv[0]), *sys.argv[1:]]) + "\\n")
+"""
+
+
+class ProgramDirectory:
+    """A directory to put first on the program's PATH. Every desktop launcher in it records its
+    name and arguments, one JSON line per start; `add` puts further scripts beside them."""
+
+    def __init__(self):
+        self.path = tempfile.mkdtemp(prefix="larkpost-e2e-bin-")
+        self.log = os.path.join(self.path, "launches.jsonl")
+        for name in LAUNCHERS:
+            self.add(name, RECORDER.format(log=self.log))
+
+    def add(self, name, text):
+        program = os.path.join(self.path, name)
+        with open(program, "w") as file:
+            file.write(text)
+        os.chmod(program, stat.S_IRWXU)
+
+    def env(self):
+        return {"PATH": f"{self.path}:{os.environ.get('PATH', '/usr/bin:/bin')}"}
+
+    def launches(self):
+        try:
+            with open(self.log) as log:
+                return [json.loads(line) for line in log]
+        except FileNotFoundError:
+            return []
+
+    def remove(self):
+        shutil.rmtree(self.path, ignore_errors=True)

@@ -1,0 +1,265 @@
+"""The desktop services in the real web view: notifications reaching a notification server on the
+session bus, the system-information object and "locale", and links handed to the desktop's
+launcher. The application's own page may use them; a page of the service origin may not."""
+
+import json
+import os
+import subprocess
+import time
+import unittest
+
+from harness import BINARY, ORIGIN, AppTestCase, geometry, wait_until
+from services_fakes import NotificationServer, ProgramDirectory
+
+SPLASH = "app://localhost/index.html"
+EXECUTABLE = os.path.basename(BINARY)
+PRODUCT = "Larkpost"
+# Start-up is slow on a loaded machine; waiting longer costs nothing when it is fast.
+STARTUP_TIMEOUT = 60
+# The same for a launcher to start, a Notify call to arrive or a page to load.
+WAIT_TIMEOUT = 30
+# How long a test watches for something that must not happen (a Notify call, a launcher start,
+# a navigation) after the page has asked for it.
+QUIET_SECONDS = 3
+
+SETTLE = """
+const settle = (p) => p.then((ok) => ({ ok }), (error) => ({ error }));
+const invoke = (cmd, args) => window.__LARKPOST_BRIDGE__.invoke(cmd, args);
+"""
+
+# Prints what lsb_release prints, with a release word that is neither numeric nor "rolling", so it
+# reaches the page as written: quote, backslash and a closing script tag included.
+LSB_RELEASE = r"""#!/bin/sh
+printf 'Distributor ID:\tDebian\nDescription:\tTest\nRelease:\tsid"\\</script>\nCodename:\tsid\n'
+"""
+RELEASE_WORD = 'sid"\\</script>'
+
+# Covers the whole page with one anchor (or an anchor holding a span that fills it), so a real
+# click in the middle of the window lands on it, and records every click as the window sees it
+# once the page's own listeners have run.
+PLACE_ANCHOR = """
+document.getElementById("probe")?.remove();
+const anchor = document.createElement("a");
+anchor.id = "probe";
+anchor.href = href;
+if (target !== null) anchor.target = target;
+anchor.style.cssText = "position:fixed;inset:0;z-index:2147483647;display:block;background:#fff";
+if (child) {
+  const span = document.createElement("span");
+  span.style.cssText = "display:block;width:100%;height:100%";
+  anchor.appendChild(span);
+}
+document.body.appendChild(anchor);
+if (!window.clicks) {
+  window.clicks = [];
+  window.addEventListener("click", (e) => window.clicks.push(
+      { tag: e.target.tagName, prevented: e.defaultPrevented, trusted: e.isTrusted }));
+}
+return anchor.href;
+"""
+
+
+class ServicesTestCase(AppTestCase):
+    def notification_server(self):
+        server = NotificationServer(self.bus.address)
+        self.addCleanup(server.close)
+        return server
+
+    def programs(self):
+        """Recording launchers first on the program's PATH."""
+        programs = ProgramDirectory()
+        self.addCleanup(programs.remove)
+        return programs
+
+    def click(self, app, href, target="_blank", child=False):
+        """Covers the page with an anchor and clicks it for real. Returns the anchor's href and
+        a function that waits for the click as the page saw it, for clicks that stay on the
+        page."""
+        href = app.eval(f"const href = {json.dumps(href)}, target = {json.dumps(target)}, "
+                        f"child = {json.dumps(child)};" + PLACE_ANCHOR)
+        before = app.eval("return window.clicks.length")
+        x, y, width, height = geometry(app.wait_for_window(STARTUP_TIMEOUT))
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2),
+                        str(y + height // 2), "click", "1"], check=True)
+        return href, lambda: wait_until(
+            lambda: app.eval(f"return window.clicks[{before}] ?? null"), WAIT_TIMEOUT,
+            what="the click")
+
+
+def visible_windows(app):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid),
+                            "--name", ""], capture_output=True, text=True)
+    return found.stdout.split()
+
+
+class LocalPage(ServicesTestCase):
+    """With the service origin unreachable the splash page stays, so calls come from the
+    application's own origin."""
+
+    serve_origin = False
+
+    def start(self, env=None, cwd=None):
+        app = self.launch(env=env, cwd=cwd)
+        app.wait_for_hooks(STARTUP_TIMEOUT)
+        wait_until(lambda: app.eval("return location.href === " + json.dumps(SPLASH) +
+                                    " && typeof window.__LARKPOST_BRIDGE__?.invoke === 'function'"),
+                   STARTUP_TIMEOUT, what="the splash page with its bridge")
+        return app
+
+    def test_each_notification_is_one_notify_call_with_exact_arguments(self):
+        server = self.notification_server()
+        app = self.start()
+        wait_until(lambda: app.eval("return Notification.permission") == "granted",
+                   WAIT_TIMEOUT, what="the permission from the initial query")
+        permission = app.eval("""
+            let assignment = null;
+            try { Notification.permission = "denied"; } catch (e) { assignment = e.message; }
+            return { assignment, requested: await Notification.requestPermission(),
+                     after: Notification.permission };""")
+        self.assertEqual(permission, {"assignment": "Readonly property", "requested": "granted",
+                                      "after": "granted"})
+
+        cases = [
+            # (page expression, summary, body, app_icon, hints)
+            ('new Notification("Hello", { body: "World" })', "Hello", "World", EXECUTABLE, {}),
+            ('new Notification("Grüße ✉")', "Grüße ✉", "", EXECUTABLE, {}),
+            ('new Notification("Ding", { body: "b", sound: "message-new-instant" })', "Ding", "b",
+             EXECUTABLE, {"sound-name": ("s", "message-new-instant")}),
+            ('new Notification("Icon", { icon: "mail-unread" })', "Icon", "", "mail-unread", {}),
+            ('await invoke("plugin:notification|notify", { options: {} })', PRODUCT, "",
+             EXECUTABLE, {}),
+        ]
+        for number, (expression, summary, body, icon, hints) in enumerate(cases, start=1):
+            with self.subTest(expression=expression):
+                # One at a time: notifications in flight together may arrive in any order.
+                answer = app.eval(SETTLE + f"const answer = {expression};"
+                                  "return answer instanceof Notification ? 'constructed' : answer;")
+                self.assertEqual(answer, "constructed" if expression.startswith("new") else None)
+                calls = wait_until(lambda: server.recorded()[number - 1:], WAIT_TIMEOUT,
+                                   what="the Notify call")
+                self.assertEqual(len(calls), 1)
+                self.assertEqual(calls[0].signature, "(susssasa{sv}i)")
+                self.assertEqual(calls[0].arguments(),
+                                 (EXECUTABLE, 0, icon, summary, body, [], hints, -1))
+        time.sleep(QUIET_SECONDS)
+        self.assertEqual(len(server.recorded()), len(cases))
+
+    def test_locale_answers_and_the_other_os_names_are_not_found(self):
+        app = self.start(env={"LANG": "de_AT.UTF-8"})
+        result = app.eval(SETTLE + """
+            const out = {};
+            for (const name of ["locale", "platform", "version", "arch", "hostname"]) {
+              out[name] = await settle(invoke("plugin:os|" + name));
+            }
+            return out;""")
+        self.assertEqual(result, {
+            "locale": {"ok": "de-AT"},
+            "platform": {"error": "Command platform not found"},
+            "version": {"error": "Command version not found"},
+            "arch": {"error": "Command arch not found"},
+            "hostname": {"error": "Command plugin:os|hostname not allowed by ACL"},
+        })
+
+    def test_blank_links_go_to_the_launcher_as_one_argument(self):
+        programs = self.programs()
+        app = self.start(env=programs.env(), cwd=programs.path)
+        web, seen = self.click(app, "https://mail.example.org/inbox?folder=a b&x=1#top")
+        self.assertEqual(seen(), {"tag": "A", "prevented": True, "trusted": True})
+        wait_until(lambda: len(programs.launches()) == 1, WAIT_TIMEOUT, what="the launcher")
+        mail, seen = self.click(app, "mailto:someone@example.org", child=True)
+        self.assertEqual(seen(), {"tag": "SPAN", "prevented": True, "trusted": True})
+        wait_until(lambda: len(programs.launches()) == 2, WAIT_TIMEOUT, what="the second launch")
+
+        # Through a shell, the command substitution would create "x" and "rm" would run.
+        hostile = "https://a.b/$(touch x);rm"
+        answer = app.eval(SETTLE + f"return await settle(invoke('plugin:shell|open', "
+                                   f"{{ path: {json.dumps(hostile)} }}));")
+        self.assertEqual(answer, {"ok": None})
+        wait_until(lambda: len(programs.launches()) == 3, WAIT_TIMEOUT, what="the third launch")
+        self.assertEqual(programs.launches(), [["xdg-open", web], ["xdg-open", mail],
+                                               ["xdg-open", hostile]])
+        self.assertFalse(os.path.exists(os.path.join(programs.path, "x")))
+        self.assertEqual(app.uri(), SPLASH)
+
+
+class ServicePage(ServicesTestCase):
+    """A page of the service origin gets the page scripts, but every service call is refused."""
+
+    def start(self, env=None):
+        app = self.launch(env=env)
+        app.wait_for_hooks(STARTUP_TIMEOUT)
+        wait_until(lambda: app.uri().startswith(ORIGIN), STARTUP_TIMEOUT, what="the hand-over")
+        wait_until(lambda: app.eval("return document.getElementById('service') !== null && "
+                                    "typeof window.__LARKPOST_BRIDGE__?.invoke === 'function'"),
+                   STARTUP_TIMEOUT, what="the service page with its bridge")
+        return app
+
+    def test_notifications_are_refused_and_nothing_is_sent(self):
+        server = self.notification_server()
+        app = self.start()
+        result = app.eval(SETTLE + """
+            new Notification("Hello", { body: "World" });
+            return {
+              notify: await settle(invoke("plugin:notification|notify", { options: {} })),
+              requested: await settle(Notification.requestPermission()),
+            };""")
+        self.assertEqual(result, {
+            "notify": {"error": "Command plugin:notification|notify not allowed by ACL"},
+            "requested": {"error": "Command plugin:notification|request_permission not allowed by ACL"},
+        })
+        time.sleep(QUIET_SECONDS)
+        self.assertEqual(app.eval("return Notification.permission"), "default")
+        self.assertEqual(server.recorded(), [])
+
+    def test_the_os_object_is_readable_and_locale_is_refused(self):
+        programs = self.programs()
+        programs.add("lsb_release", LSB_RELEASE)
+        app = self.start(env={**programs.env(), "LANG": "de_AT.UTF-8"})
+        result = app.eval(SETTLE + """
+            const os = window.__LARKPOST_OS__;
+            try { window.__LARKPOST_OS__ = {}; } catch (e) {}
+            try { os.version = "changed"; } catch (e) {}
+            return {
+              os: { ...os },
+              kept: window.__LARKPOST_OS__ === os && os.version !== "changed",
+              locale: await settle(invoke("plugin:os|locale")),
+            };""")
+        self.assertEqual(result, {
+            "os": {"eol": "\n", "os_type": "linux", "platform": "linux", "family": "unix",
+                   "version": RELEASE_WORD, "arch": "x86_64", "exe_extension": ""},
+            "kept": True,
+            "locale": {"error": "Command plugin:os|locale not allowed by ACL"},
+        })
+
+    def test_blank_links_open_nothing_and_plain_links_navigate(self):
+        programs = self.programs()
+        app = self.start(env=programs.env())
+        page = app.uri()
+        windows = visible_windows(app)
+        cases = [
+            # (href, click on a child of the anchor, cancelled by the interception)
+            ("https://mail.example.org/message/1", False, True),
+            (ORIGIN + "/blank-http", False, True),
+            ("https://mail.example.org/message/2", True, True),
+            ("ftp://127.0.0.1/file.txt", False, False),
+        ]
+        for href, child, cancelled in cases:
+            with self.subTest(href=href, child=child):
+                _, seen = self.click(app, href, child=child)
+                self.assertEqual(seen(), {"tag": "SPAN" if child else "A", "prevented": cancelled,
+                                        "trusted": True})
+        time.sleep(QUIET_SECONDS)
+        self.assertEqual(programs.launches(), [])
+        self.assertEqual(app.uri(), page)
+        self.assertEqual(visible_windows(app), windows)
+        self.assertEqual(self.origin.seen("/blank-http"), [])
+
+        self.click(app, ORIGIN + "/next", target=None)
+        wait_until(lambda: app.uri() == ORIGIN + "/next", WAIT_TIMEOUT, what="the navigation")
+        self.assertEqual(len(self.origin.seen("/next")), 1)
+        self.assertEqual(visible_windows(app), windows)
+        self.assertEqual(programs.launches(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
