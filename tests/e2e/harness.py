@@ -138,6 +138,9 @@ class App:
         if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
+        for stream in (self.process.stdout, self.process.stderr):
+            if stream is not None:
+                stream.close()
         shutil.rmtree(self.home, ignore_errors=True)
 
     # --- windows -------------------------------------------------------------------------
