@@ -1,0 +1,168 @@
+"""The background update after every start, with the real program: the origin server offers
+releases published by tools/publish-release, and stand-ins on PATH take the place of pkexec, the
+password dialogs and sudo."""
+
+import os
+import re
+import shutil
+import tempfile
+import time
+import unittest
+
+from harness import BINARY, ORIGIN, AppTestCase, close_window, wait_until
+from update_programs import InstallPrograms, Output
+from update_release import ENDPOINT, make_key_pair, publish, secret_key_of_test_build
+
+# Nothing in the program signals that a check ended quietly, so the tests that expect silence
+# give it this long after the manifest was fetched (or, with no server, after the window is up).
+QUIET_PERIOD = 2.0
+
+SECRET_KEY = None
+
+
+def setUpModule():
+    global SECRET_KEY
+    SECRET_KEY = secret_key_of_test_build(BINARY)
+
+
+class UpdateTestCase(AppTestCase):
+    def start(self, **stand_ins):
+        """Launches the program with fresh install stand-ins first on PATH and an empty temporary
+        directory (self.tmpdir) of its own; returns the app, its stand-ins, its output and its
+        main window."""
+        scratch = tempfile.mkdtemp(prefix="larkpost-e2e-update-")
+        self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
+        self.tmpdir = os.path.join(scratch, "tmp")
+        os.mkdir(self.tmpdir)
+        programs = InstallPrograms(scratch, **stand_ins)
+        app = self.launch(env={"PATH": programs.path(), "TMPDIR": self.tmpdir})
+        output = Output(app)
+        return app, programs, output, app.wait_for_window()
+
+    def close(self, app, output, window):
+        """Closes the main window as a user would and returns (status, stdout, stderr)."""
+        self.assertIsNone(app.process.poll(), "the program ended on its own")
+        close_window(window)
+        status = output.finish()
+        return status, output.text("stdout"), output.text("stderr")
+
+    def wait_for_manifest_request(self):
+        wait_until(lambda: self.origin.seen(ENDPOINT), 30, what=f"GET {ENDPOINT}")
+
+
+class NewerRelease(UpdateTestCase):
+    def test_package_is_handed_to_pkexec_while_the_window_goes_on_unaffected(self):
+        release = publish("0.2.0", SECRET_KEY)
+        release.serve(self.origin)
+        app, programs, output, window = self.start(hold_pkexec=True)
+
+        wait_until(programs.calls, 60, what="pkexec")
+        [[name, tool, option, package_file]] = programs.calls()
+        self.assertEqual((name, tool, option), ("pkexec", "dpkg", "-i"))
+        self.assertRegex(package_file, "^" + re.escape(self.tmpdir) +
+                         r"/larkpost-update-[^/]+/package\.deb$")
+        with open(programs.handed_over, "rb") as handed_over:
+            self.assertEqual(handed_over.read(), release.package)
+
+        # While pkexec holds the installation, the window is up and goes on to the service.
+        app.wait_for_hooks()
+        wait_until(lambda: app.uri() == ORIGIN + "/", 15, what="the hand-over to the service")
+        self.assertEqual(app.mapped_windows(), [window])
+
+        programs.release_pkexec()
+        wait_until(lambda: not os.listdir(self.tmpdir), 15, what="the work directory removed")
+        self.assertEqual(app.uri(), ORIGIN + "/")
+        self.assertEqual(app.mapped_windows(), [window])
+        self.assertEqual(len(self.origin.seen(ENDPOINT)), 1)
+        self.assertEqual(len(self.origin.seen(release.package_path)), 1)
+        self.assertEqual([call[0] for call in programs.calls()], ["pkexec"])
+        self.assertEqual(self.close(app, output, window), (0, "", ""))
+
+
+class FailedUpdate(UpdateTestCase):
+    def test_each_failure_prints_one_line_and_installs_nothing(self):
+        keys = tempfile.mkdtemp(prefix="larkpost-e2e-other-key-")
+        self.addCleanup(shutil.rmtree, keys)
+        other_key = make_key_pair(keys)
+        everything_refused = ["pkexec", "zenity", "kdialog", "sudo"]
+        cases = [
+            ("signed with another key", dict(secret_key=other_key), {}, [],
+             "The signature was created with a different key than the one provided"),
+            ("package missing", dict(package_status=404), {}, [],
+             "`Download request failed with status: 404 Not Found`"),
+            ("not a Debian package", dict(content=b"\xed\xab\xee\xdb" + bytes(200)), {}, [],
+             "invalid updater binary format"),
+            ("every install step refused", {}, dict(pkexec_status=126), everything_refused,
+             "Failed to install package"),
+        ]
+        for what, release_setting, stand_ins, programs_run, message in cases:
+            with self.subTest(what):
+                self.run_failing_case(release_setting, stand_ins, programs_run, message)
+
+    def run_failing_case(self, release_setting, stand_ins, programs_run, message):
+        self.origin.requests.clear()
+        release = publish("0.2.0", release_setting.get("secret_key", SECRET_KEY),
+                          release_setting.get("content"))
+        release.serve(self.origin, release_setting.get("package_status", 200))
+
+        app, programs, output, window = self.start(**stand_ins)
+        try:
+            output.wait_for_line("stderr")
+            self.assertEqual([call[0] for call in programs.calls()], programs_run)
+            self.assertEqual(os.listdir(self.tmpdir), [])
+            self.assertEqual(app.mapped_windows(), [window])
+            self.assertEqual(len(self.origin.seen(release.package_path)), 1)
+            self.assertEqual(self.close(app, output, window),
+                             (0, "", "updater install failed: " + message + "\n"))
+        finally:
+            app.kill()
+
+
+class NoNewerRelease(UpdateTestCase):
+    def test_nothing_is_downloaded_or_printed(self):
+        for version in ("0.1.0", "0.0.9"):
+            with self.subTest(version=version):
+                self.origin.requests.clear()
+                release = publish(version, SECRET_KEY)
+                release.serve(self.origin)
+                app, programs, output, window = self.start()
+                try:
+                    self.wait_for_manifest_request()
+                    time.sleep(QUIET_PERIOD)
+                    self.assertEqual(self.origin.seen(release.package_path), [])
+                    self.assertEqual(programs.calls(), [])
+                    self.assertEqual(self.close(app, output, window), (0, "", ""))
+                finally:
+                    app.kill()
+
+
+class UnreachableServer(UpdateTestCase):
+    serve_origin = False
+
+    def test_program_starts_normally_and_prints_nothing(self):
+        app, programs, output, window = self.start()
+        app.wait_for_hooks()
+        time.sleep(QUIET_PERIOD)
+        self.assertEqual(app.mapped_windows(), [window])
+        self.assertEqual(programs.calls(), [])
+        self.assertEqual(self.close(app, output, window), (0, "", ""))
+
+
+class LaterLaunch(UpdateTestCase):
+    def test_launch_handed_to_the_running_instance_makes_no_check(self):
+        publish("0.1.0", SECRET_KEY).serve(self.origin)
+        first, _, output, window = self.start()
+        self.wait_for_manifest_request()
+
+        later = self.launch("larkpost://inbox")
+        self.assertEqual(later.wait(timeout=30), 0)
+        self.assertEqual((later.stdout, later.stderr), ("", ""))
+        # The link shows that the later launch reached the first instance.
+        wait_until(lambda: self.origin.seen("/inbox"), 15, what="GET /inbox")
+        time.sleep(QUIET_PERIOD)
+        self.assertEqual(len(self.origin.seen(ENDPOINT)), 1)
+        self.assertEqual(self.close(first, output, window), (0, "", ""))
+
+
+if __name__ == "__main__":
+    unittest.main()
