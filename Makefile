@@ -20,8 +20,10 @@ release: deps
 	@$(CMAKE_GEN) -S . -B $(BUILD)/release $(RELEASE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)/release
 
+# The test build trusts a throw-away update key of its own, so that tests can sign updates.
 test-build: deps
-	@$(CMAKE_GEN) -S . -B $(BUILD)/test $(TEST_FLAGS) >/dev/null
+	@key=$$(scripts/test-update-key $(BUILD)/test/update-key) && \
+	  $(CMAKE_GEN) -S . -B $(BUILD)/test $(TEST_FLAGS) -DLARKPOST_UPDATE_PUBKEY=$$key >/dev/null
 	@cmake --build $(BUILD)/test
 
 run: release

@@ -5,17 +5,21 @@ password dialogs and sudo."""
 import os
 import re
 import shutil
+import signal
 import tempfile
 import time
 import unittest
 
-from harness import BINARY, ORIGIN, AppTestCase, close_window, wait_until
+from harness import BINARY, ORIGIN, AppTestCase, wait_until
 from update_programs import InstallPrograms, Output
 from update_release import ENDPOINT, make_key_pair, publish, secret_key_of_test_build
 
 # Nothing in the program signals that a check ended quietly, so the tests that expect silence
 # give it this long after the manifest was fetched (or, with no server, after the window is up).
 QUIET_PERIOD = 2.0
+
+# Start-up is slow on a loaded machine; waiting longer costs nothing when it is fast.
+STARTUP_TIMEOUT = 60
 
 SECRET_KEY = None
 
@@ -37,14 +41,22 @@ class UpdateTestCase(AppTestCase):
         programs = InstallPrograms(scratch, **stand_ins)
         app = self.launch(env={"PATH": programs.path(), "TMPDIR": self.tmpdir})
         output = Output(app)
-        return app, programs, output, app.wait_for_window()
+        wait_until(lambda: app.process.poll() is not None or app.mapped_windows(), STARTUP_TIMEOUT,
+                   what="the main window")
+        if app.process.poll() is not None:
+            output.finish()
+            self.fail(f"the program ended at start-up ({app.process.returncode}): " +
+                      output.text("stderr"))
+        return app, programs, output, app.mapped_windows()[0]
 
-    def close(self, app, output, window):
-        """Closes the main window as a user would and returns (status, stdout, stderr)."""
+    def stop(self, app, output):
+        """Ends the program, which must still be running, and returns (stdout, stderr). It is
+        ended with SIGTERM rather than by closing its window: what the update task printed is
+        what matters here, and closing is the start-up tests' concern."""
         self.assertIsNone(app.process.poll(), "the program ended on its own")
-        close_window(window)
-        status = output.finish()
-        return status, output.text("stdout"), output.text("stderr")
+        os.killpg(app.process.pid, signal.SIGTERM)
+        output.finish()
+        return output.text("stdout"), output.text("stderr")
 
     def wait_for_manifest_request(self):
         wait_until(lambda: self.origin.seen(ENDPOINT), 30, what=f"GET {ENDPOINT}")
@@ -65,8 +77,8 @@ class NewerRelease(UpdateTestCase):
             self.assertEqual(handed_over.read(), release.package)
 
         # While pkexec holds the installation, the window is up and goes on to the service.
-        app.wait_for_hooks()
-        wait_until(lambda: app.uri() == ORIGIN + "/", 15, what="the hand-over to the service")
+        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
+        wait_until(lambda: app.uri() == ORIGIN + "/", 30, what="the hand-over to the service")
         self.assertEqual(app.mapped_windows(), [window])
 
         programs.release_pkexec()
@@ -76,7 +88,7 @@ class NewerRelease(UpdateTestCase):
         self.assertEqual(len(self.origin.seen(ENDPOINT)), 1)
         self.assertEqual(len(self.origin.seen(release.package_path)), 1)
         self.assertEqual([call[0] for call in programs.calls()], ["pkexec"])
-        self.assertEqual(self.close(app, output, window), (0, "", ""))
+        self.assertEqual(self.stop(app, output), ("", ""))
 
 
 class FailedUpdate(UpdateTestCase):
@@ -112,8 +124,8 @@ class FailedUpdate(UpdateTestCase):
             self.assertEqual(os.listdir(self.tmpdir), [])
             self.assertEqual(app.mapped_windows(), [window])
             self.assertEqual(len(self.origin.seen(release.package_path)), 1)
-            self.assertEqual(self.close(app, output, window),
-                             (0, "", "updater install failed: " + message + "\n"))
+            self.assertEqual(self.stop(app, output),
+                             ("", "updater install failed: " + message + "\n"))
         finally:
             app.kill()
 
@@ -131,7 +143,7 @@ class NoNewerRelease(UpdateTestCase):
                     time.sleep(QUIET_PERIOD)
                     self.assertEqual(self.origin.seen(release.package_path), [])
                     self.assertEqual(programs.calls(), [])
-                    self.assertEqual(self.close(app, output, window), (0, "", ""))
+                    self.assertEqual(self.stop(app, output), ("", ""))
                 finally:
                     app.kill()
 
@@ -141,17 +153,17 @@ class UnreachableServer(UpdateTestCase):
 
     def test_program_starts_normally_and_prints_nothing(self):
         app, programs, output, window = self.start()
-        app.wait_for_hooks()
+        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
         time.sleep(QUIET_PERIOD)
         self.assertEqual(app.mapped_windows(), [window])
         self.assertEqual(programs.calls(), [])
-        self.assertEqual(self.close(app, output, window), (0, "", ""))
+        self.assertEqual(self.stop(app, output), ("", ""))
 
 
 class LaterLaunch(UpdateTestCase):
     def test_launch_handed_to_the_running_instance_makes_no_check(self):
         publish("0.1.0", SECRET_KEY).serve(self.origin)
-        first, _, output, window = self.start()
+        first, _, output, _ = self.start()
         self.wait_for_manifest_request()
 
         later = self.launch("larkpost://inbox")
@@ -161,7 +173,7 @@ class LaterLaunch(UpdateTestCase):
         wait_until(lambda: self.origin.seen("/inbox"), 15, what="GET /inbox")
         time.sleep(QUIET_PERIOD)
         self.assertEqual(len(self.origin.seen(ENDPOINT)), 1)
-        self.assertEqual(self.close(first, output, window), (0, "", ""))
+        self.assertEqual(self.stop(first, output), ("", ""))
 
 
 if __name__ == "__main__":

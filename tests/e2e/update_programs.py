@@ -83,9 +83,12 @@ class Output:
 
     def _read(self, name):
         stream = getattr(self.app.process, name)
-        while chunk := stream.read1(4096):
-            with self._lock:
-                self._chunks[name].append(chunk)
+        try:
+            while chunk := stream.read1(4096):
+                with self._lock:
+                    self._chunks[name].append(chunk)
+        except ValueError:
+            pass  # App.kill closed the stream after a test failed early
 
     def text(self, name):
         with self._lock:
