@@ -2,17 +2,31 @@
 
 #include <charconv>
 
-#include <limits>
-
+#include "shell/channel_store.h"
 #include "shell/script_literal.h"
 
 namespace larkpost::shell {
+
+namespace {
+
+// The page's channel delivery, which keeps each callback's messages in order while a held one
+// is being fetched.
+constexpr std::string_view kDelivery =
+    "window.__LARKPOST_BRIDGE__[Symbol.for(\"larkpost.channels\")]";
+
+std::string call_script(std::string_view function, std::uint32_t callback_id, std::uint64_t index,
+                        const std::string& argument) {
+  return std::string(kDelivery) + "." + std::string(function) + "(" + std::to_string(callback_id) +
+         ", " + std::to_string(index) + ", " + argument + ")";
+}
+
+}  // namespace
 
 Channel::Channel(AppHandle app, std::string window_label, std::uint32_t callback_id)
     : app_(std::move(app)),
       window_label_(std::move(window_label)),
       callback_id_(callback_id),
-      next_index_(std::make_shared<std::atomic<std::uint64_t>>(0)) {}
+      sequence_(std::make_shared<Sequence>()) {}
 
 std::expected<Channel, std::string> Channel::from_arg(const AppHandle& app, const CommandCall& call,
                                                       std::string_view key) {
@@ -51,17 +65,23 @@ std::expected<Channel, std::string> Channel::from_arg(const AppHandle& app, cons
 }
 
 void Channel::send(const nlohmann::json& message) const {
-  const std::uint64_t index = next_index_->fetch_add(1);
-  if (auto window = app_.window(window_label_)) {
-    window->request(request::Eval{delivery_script(callback_id_, message, index)});
+  std::lock_guard lock(sequence_->mutex);
+  const std::uint64_t index = sequence_->next_index++;
+  auto window = app_.window(window_label_);
+  if (!window) {
+    return;
   }
-}
-
-std::string Channel::delivery_script(std::uint32_t callback_id, const nlohmann::json& message,
-                                     std::uint64_t index) {
-  const nlohmann::json data = {{"message", message}, {"index", index}};
-  return "window.__LARKPOST_BRIDGE__.runCallback(" + std::to_string(callback_id) + ", " +
-         script_literal(data) + ")";
+  std::string literal = script_literal(message);
+  if (literal.size() <= kInlineLimit) {
+    window->request(request::Eval{call_script("message", callback_id_, index, literal)});
+    return;
+  }
+  auto store = app_.state<ChannelStore>();
+  if (!store) {
+    return;
+  }
+  const std::string held = store->hold(window_label_, Answer::success(message), literal.size());
+  window->request(request::Eval{call_script("held", callback_id_, index, script_literal(held))});
 }
 
 }  // namespace larkpost::shell

@@ -5,6 +5,7 @@
 
 #include "services/bridge/event_service.h"
 #include "services/bridge/invoke_key.h"
+#include "shell/channel_store.h"
 #include "shell/colour_scheme.h"
 #include "shell/services/shell_services.h"
 #include "shell/test_hooks.h"
@@ -43,6 +44,7 @@ std::expected<void, std::string> GtkRuntime::start() {
   if (!key) {
     return std::unexpected(key.error());
   }
+  put_state(typeid(ChannelStore), std::make_shared<ChannelStore>());
   bridge_ = std::make_unique<PageBridge>(
       std::move(*key), services_, context_.config,
       [this](std::function<void()> work) { main_loop_.post(std::move(work)); });
@@ -114,6 +116,7 @@ void GtkRuntime::forget_window(const std::string& label) {
     labels_.erase(label);
   }
   windows_.erase(label);
+  std::static_pointer_cast<ChannelStore>(get_state(typeid(ChannelStore)))->drop_window(label);
 }
 
 bool GtkRuntime::has_window(std::string_view label) const {

@@ -4,6 +4,7 @@
 #include "services/bridge/page_names.h"
 #include "services/bridge/page_scripts.h"
 #include "services/bridge/scheme_route.h"
+#include "shell/channel_store.h"
 #include "shell/scheme_response.h"
 #include "shell/web_context.h"
 
@@ -94,6 +95,19 @@ void PageBridge::attach(WebKitWebView* view, const std::string& label, AppHandle
   g_object_set_data(G_OBJECT(content), "larkpost-page-bridge", this);
   g_signal_connect(content, ("script-message-received::" + handler).c_str(),
                    G_CALLBACK(on_script_message), view);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+}
+
+void PageBridge::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  if (event != WEBKIT_LOAD_COMMITTED)
+    return;
+  auto& pages = static_cast<PageBridge*>(self)->pages_;
+  auto page = pages.find(view);
+  if (page == pages.end())
+    return;
+  if (auto store = page->second.app.state<ChannelStore>()) {
+    store->drop_window(page->second.label);
+  }
 }
 
 void PageBridge::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {

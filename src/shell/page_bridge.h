@@ -31,7 +31,8 @@ class PageBridge {
   // Answers the ipc scheme in every web view of `web`.
   void register_scheme(WebKitWebContext* web);
 
-  // Serves calls from the web view of the window labelled `label` until the view is destroyed.
+  // Serves calls from the web view of the window labelled `label` until the view is destroyed,
+  // and drops the channel messages held for the window's page when it loads another one.
   void attach(WebKitWebView* view, const std::string& label, AppHandle app);
 
  private:
@@ -41,6 +42,7 @@ class PageBridge {
   };
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static void on_script_message(WebKitUserContentManager* content, WebKitJavascriptResult* result,
                                 gpointer view);
   void answer_scheme(WebKitURISchemeRequest* request);

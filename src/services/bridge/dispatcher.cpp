@@ -34,7 +34,7 @@ void Dispatcher::dispatch(const shell::AppHandle& app, const IpcCall& call,
   const bool service_command = call.command.starts_with(kServicePrefix);
 
   if (call.command == names::kChannelFetchCommand) {
-    fetch_channel(app, call, reply);
+    fetch_channel(app, call, source, reply);
     return;
   }
   if (service_command && !resolve_permission(table_, call.command, origin, source.window_label,
@@ -64,14 +64,14 @@ void Dispatcher::dispatch(const shell::AppHandle& app, const IpcCall& call,
 }
 
 void Dispatcher::fetch_channel(const shell::AppHandle& app, const IpcCall& call,
-                               const shell::Reply& reply) const {
+                               const CallSource& source, const shell::Reply& reply) const {
   auto header = call.headers.find(names::kChannelHeaderLower);
   if (header == call.headers.end()) {
     reply.error("missing channel id header");
     return;
   }
   auto store = app.state<shell::ChannelStore>();
-  auto held = store ? store->take(header->second) : std::nullopt;
+  auto held = store ? store->take(header->second, source.window_label) : std::nullopt;
   if (!held) {
     reply.error("data not found");
     return;

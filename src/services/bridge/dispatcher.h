@@ -34,7 +34,7 @@ class Dispatcher {
                 const shell::Reply& reply) const;
 
  private:
-  void fetch_channel(const shell::AppHandle& app, const IpcCall& call,
+  void fetch_channel(const shell::AppHandle& app, const IpcCall& call, const CallSource& source,
                      const shell::Reply& reply) const;
 
   std::string invoke_key_;

@@ -52,10 +52,9 @@ std::string literal(std::string_view value) {
 BridgeScripts bridge_page_scripts(std::string_view invoke_key, bool freeze_prototype,
                                   std::string_view window_label, std::string_view webview_label) {
   const nlohmann::json headers = {
-      {"callback", names::kCallbackHeader},
-      {"error", names::kErrorHeader},
-      {"invokeKey", names::kInvokeKeyHeader},
-      {"response", names::kResponseHeader},
+      {"callback", names::kCallbackHeader},   {"error", names::kErrorHeader},
+      {"invokeKey", names::kInvokeKeyHeader}, {"response", names::kResponseHeader},
+      {"channel", names::kChannelHeader},
   };
   BridgeScripts scripts;
   scripts.before_services.push_back(
@@ -69,6 +68,7 @@ BridgeScripts bridge_page_scripts(std::string_view invoke_key, bool freeze_proto
             {"__HEADERS__", shell::script_literal(headers)},
             {"__KEY_MEMBER__", literal(names::kInvokeKeyMember)},
             {"__SERIALIZE_KEY__", literal(kSerializeKey)},
+            {"__CHANNEL_FETCH__", literal(names::kChannelFetchCommand)},
             {"__FREEZE_PROTOTYPE__", freeze_prototype ? "true" : "false"}}));
   scripts.after_services.push_back(fill(text(larkpost_js_drag_region, larkpost_js_drag_region_size),
                                         {{"__DRAG_ATTRIBUTE__", literal(kDragAttribute)}}));

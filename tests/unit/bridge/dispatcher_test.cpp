@@ -144,10 +144,14 @@ TEST_F(DispatchTest, ChannelFetchIsOutsideTheTable) {
                           {{header, "9"}})),
             "data not found");
   auto store = std::make_shared<shell::ChannelStore>();
-  store->put("9", shell::Answer::bytes({1, 2, 3}));
+  const std::string id = store->hold("main", shell::Answer::bytes({1, 2, 3}), 3);
   app_.handle.manage(store);
+  // Only the window the message is held for can fetch it.
+  EXPECT_EQ(error_of(call(std::string(names::kChannelFetchCommand), kRemote, {}, kKey, "other",
+                          {{header, id}})),
+            "data not found");
   auto held =
-      call(std::string(names::kChannelFetchCommand), kRemote, {}, kKey, "main", {{header, "9"}});
+      call(std::string(names::kChannelFetchCommand), kRemote, {}, kKey, "main", {{header, id}});
   ASSERT_TRUE(held && held->ok);
   EXPECT_EQ(std::get<std::vector<std::uint8_t>>(held->body), (std::vector<std::uint8_t>{1, 2, 3}));
 }

@@ -73,18 +73,21 @@ class UpdaterService : public ::testing::Test {
     return answered;
   }
 
-  // The messages evaluated in the page for channel `id`, in order.
+  // The messages evaluated in the page for channel `id`, in order. They are all short enough to
+  // be delivered inline.
   std::vector<json> channel_messages(std::uint32_t id) {
     const std::string prefix =
-        "window.__LARKPOST_BRIDGE__.runCallback(" + std::to_string(id) + ", ";
+        "window.__LARKPOST_BRIDGE__[Symbol.for(\"larkpost.channels\")]"
+        ".message(" +
+        std::to_string(id) + ", ";
     std::vector<json> messages;
     for (const auto& [label, request] : app_.runtime->requests) {
       const auto* eval = std::get_if<shell::request::Eval>(&request);
       if (label == "main" && eval != nullptr && eval->script.starts_with(prefix)) {
-        const json data = json::parse(
-            eval->script.substr(prefix.size(), eval->script.size() - prefix.size() - 1));
-        EXPECT_EQ(data["index"], messages.size());
-        messages.push_back(data["message"]);
+        const std::string rest = eval->script.substr(prefix.size());
+        const auto comma = rest.find(", ");
+        EXPECT_EQ(rest.substr(0, comma), std::to_string(messages.size()));
+        messages.push_back(json::parse(rest.substr(comma + 2, rest.size() - comma - 3)));
       }
     }
     return messages;

@@ -6,6 +6,7 @@
   const HEADERS = __HEADERS__;
   const KEY_MEMBER = __KEY_MEMBER__;
   const SERIALIZE = __SERIALIZE_KEY__;
+  const CHANNEL_FETCH = __CHANNEL_FETCH__;
 
   if (__FREEZE_PROTOTYPE__) {
     Object.freeze(Object.prototype);
@@ -170,6 +171,51 @@
     (filePath, protocol = "asset") => protocol + "://localhost/" + encodeURIComponent(filePath),
   );
   fixed(bridge.plugins, "path", Object.freeze({ sep: "/", delimiter: ":" }));
+
+  // Channel messages reach their callback in the order the application sent them. A message it
+  // held back is fetched at once; it and every later message for the same callback wait until
+  // the fetch is in. A failed fetch drops its message and lets the later ones through.
+  const waiting = new Map(); // callback id → messages behind an unfinished fetch, in order
+  function deliverReady(id) {
+    const queue = waiting.get(id);
+    while (queue.length > 0 && queue[0].settled) {
+      const { data } = queue.shift();
+      if (data === undefined) continue;
+      try {
+        runCallback(id, data);
+      } catch (error) {
+        // One failing callback must not hold back the messages behind it.
+        queueMicrotask(() => {
+          throw error;
+        });
+      }
+    }
+    if (queue.length === 0) waiting.delete(id);
+  }
+  const channels = Object.freeze({
+    message(id, index, message) {
+      const queue = waiting.get(id);
+      if (queue) queue.push({ settled: true, data: { message, index } });
+      else runCallback(id, { message, index });
+    },
+    held(id, index, heldId) {
+      if (!waiting.has(id)) waiting.set(id, []);
+      const entry = { settled: false, data: undefined };
+      waiting.get(id).push(entry);
+      invoke(CHANNEL_FETCH, {}, { headers: { [HEADERS.channel]: heldId } })
+        .then(
+          (message) => {
+            entry.data = { message, index };
+          },
+          () => {},
+        )
+        .then(() => {
+          entry.settled = true;
+          deliverReady(id);
+        });
+    },
+  });
+  fixed(bridge, Symbol.for("larkpost.channels"), channels);
 
   // Event listeners of this page: event name → event id → callback id. The application
   // registers each listener here when it accepts it and delivers events through `deliver`.
