@@ -5,7 +5,9 @@
 #include <string>
 
 #include <gio/gio.h>
+#include <nlohmann/json.hpp>
 
+#include "shell/channel.h"
 #include "shell/gtk_runtime.h"
 
 namespace larkpost::shell {
@@ -16,6 +18,7 @@ constexpr const char* kIntrospection = R"(<node>
   <interface name="com.brisklane.larkpost.Test">
     <method name="Eval"><arg name="script" type="s" direction="in"/><arg name="json" type="s" direction="out"/></method>
     <method name="Uri"><arg name="uri" type="s" direction="out"/></method>
+    <method name="ChannelSend"><arg name="callback" type="u" direction="in"/><arg name="messages" type="s" direction="in"/><arg name="done" type="s" direction="out"/></method>
   </interface>
 </node>)";
 
@@ -48,6 +51,23 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
   if (g_strcmp0(method, "Uri") == 0) {
     const char* uri = webkit_web_view_get_uri(view);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", uri ? uri : ""));
+    return;
+  }
+  if (g_strcmp0(method, "ChannelSend") == 0) {
+    guint32 callback = 0;
+    const gchar* text = nullptr;
+    g_variant_get(parameters, "(u&s)", &callback, &text);
+    const auto messages = nlohmann::json::parse(text, nullptr, false);
+    if (!messages.is_array()) {
+      g_dbus_method_invocation_return_dbus_error(invocation, "com.brisklane.larkpost.Test.Error",
+                                                 "messages must be a JSON array");
+      return;
+    }
+    const Channel channel(AppHandle(runtime->shared_from_this()), "main", callback);
+    for (const auto& message : messages) {
+      channel.send(message);
+    }
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", ""));
     return;
   }
   const gchar* script = nullptr;

@@ -188,6 +188,11 @@ class App:
     def uri(self):
         return self._hook("Uri", None, None)
 
+    def channel_send(self, callback, messages):
+        """Sends each of `messages`, in order, over one channel to `callback` of the main window's
+        page."""
+        self._hook("ChannelSend", (callback, json.dumps(messages)), "(us)")
+
 
 def geometry(window):
     """(x, y, width, height) of an X window, from xwininfo."""

@@ -150,6 +150,31 @@ class LocalPage(AppTestCase):
         self.assertEqual(result["types"], ["application/octet-stream"])
         self.assertEqual(result["arrayCall"], {"error": "command emit missing required key event"})
 
+    def test_channel_messages_arrive_in_order_with_long_ones_fetched(self):
+        callback = self.app.eval("""
+            const b = window.__LARKPOST_BRIDGE__;
+            const seen = window.__channelSeen = { got: [], fetched: [] };
+            const fetchUrl = b.convertFileSrc("plugin:channel|fetch", "ipc");
+            const realFetch = window.fetch;
+            window.fetch = (url, init) => {
+              if (url === fetchUrl) seen.fetched.push(init.headers.get("Larkpost-Channel-Id"));
+              return realFetch(url, init);
+            };
+            return b.transformCallback((data) => seen.got.push(data));""")
+        long_text = "é</script>" * 20000
+        messages = ["first", {"long": long_text}, "between", {"long": long_text + "2"}, "last"]
+        self.app.channel_send(callback, messages)
+
+        def all_arrived():
+            seen = self.app.eval("return window.__channelSeen")
+            return seen if len(seen["got"]) == len(messages) else None
+        seen = wait_until(all_arrived, what="the channel's messages")
+        # Compared piecewise: a diff of the long texts would bury the failure.
+        self.assertEqual([data["index"] for data in seen["got"]], list(range(len(messages))))
+        self.assertEqual([data["message"] == sent for data, sent in zip(seen["got"], messages)],
+                         [True] * len(messages))
+        self.assertEqual(len(seen["fetched"]), 2)
+
     def test_a_wrong_invoke_key_never_settles(self):
         settled = self.app.eval("""
             const b = window.__LARKPOST_BRIDGE__;
