@@ -173,6 +173,9 @@ class App:
 
     def wait_for_hooks(self, timeout=30):
         def ready():
+            if self.process.poll() is not None:
+                raise AssertionError(f"the program ended ({self.process.returncode}): " +
+                                     self.process.stderr.read().decode(errors="replace"))
             try:
                 self._hook("Uri", None, None)
                 return True
@@ -206,6 +209,101 @@ def size_hints(window):
     """The WM_NORMAL_HINTS of an X window as xprop prints them."""
     return subprocess.run(["xprop", "-id", str(window), "WM_NORMAL_HINTS"],
                           capture_output=True, text=True).stdout
+
+
+def wm_state(window):
+    """The atom names of an X window's _NET_WM_STATE, which the window manager keeps."""
+    text = subprocess.run(["xprop", "-id", str(window), "_NET_WM_STATE"],
+                          capture_output=True, text=True).stdout
+    return set(re.findall(r"_NET_WM_STATE_\w+", text))
+
+
+class Pointer:
+    """The display's pointer, driven through XTest the way a person's mouse drives it."""
+
+    def __init__(self):
+        from Xlib import display
+        self.display = display.Display()
+
+    def _fake(self, kind, **position):
+        from Xlib.ext import xtest
+        xtest.fake_input(self.display, kind, **position)
+        self.display.sync()
+
+    def move(self, x, y):
+        from Xlib import X
+        self._fake(X.MotionNotify, x=x, y=y)
+
+    def press(self):
+        from Xlib import X
+        self._fake(X.ButtonPress, detail=1)
+
+    def release(self):
+        from Xlib import X
+        self._fake(X.ButtonRelease, detail=1)
+
+    def click(self, x, y, count=1):
+        """`count` presses of the left button at (x, y), close enough together to make one
+        double (or triple) click."""
+        self.move(x, y)
+        time.sleep(0.1)
+        for _ in range(count):
+            self.press()
+            time.sleep(0.03)
+            self.release()
+            time.sleep(0.06)
+
+    def close(self):
+        self.display.close()
+
+
+class PrivateDisplay:
+    """A virtual display of its own (Xvfb) with a window manager (openbox), for what only a window
+    manager carries out, such as maximising or moving a window: the display of
+    scripts/with-desktop has none. `name` is its DISPLAY value."""
+
+    WIDTH, HEIGHT = 1920, 1080
+
+    def __init__(self):
+        self.home = tempfile.mkdtemp(prefix="larkpost-e2e-wm-")
+        self.processes = []
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self):
+        read, write = os.pipe()
+        server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{self.WIDTH}x{self.HEIGHT}x24",
+             "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(server)
+        os.close(write)
+        with os.fdopen(read) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            raise AssertionError("Xvfb did not start")
+        self.name = ":" + number
+        manager = subprocess.Popen(
+            ["openbox", "--sm-disable"],
+            env={"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": self.name,
+                 "HOME": self.home},
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(manager)
+        wait_until(self._managed, what="the window manager")
+
+    def _managed(self):
+        return "window id" in subprocess.run(
+            ["xprop", "-display", self.name, "-root", "_NET_SUPPORTING_WM_CHECK"],
+            capture_output=True, text=True).stdout
+
+    def close(self):
+        for process in reversed(self.processes):
+            process.terminate()
+            process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
 
 
 def close_window(window):

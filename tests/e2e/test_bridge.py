@@ -1,9 +1,13 @@
 """The page command bridge in the real web view: the application's own page against a page of
 the service origin, both routes, and what a page cannot do."""
 
+import os
+import time
 import unittest
+import unittest.mock
 
-from harness import AppTestCase, ORIGIN, wait_until
+from harness import (AppTestCase, ORIGIN, Pointer, PrivateDisplay, geometry, wait_until,
+                     wm_state)
 
 # Every command name the permission table grants to local pages.
 GRANTED = {
@@ -49,6 +53,21 @@ const settle = (p) => p.then((ok) => ({ ok }), (error) => ({ error }));
 """
 
 
+def open_local_page(test):
+    """Launches the program for `test`, whose service origin is unreachable, so the splash page
+    stays and calls come from the application's own origin; returns it once the page's
+    hand-over has failed."""
+    app = test.launch()
+    app.wait_for_hooks()
+    wait_until(lambda: app.eval("return location.href.startsWith('app://localhost/') && "
+                                "typeof window.__LARKPOST_BRIDGE__?.invoke") == "function",
+               what="the splash page with its bridge")
+    # The splash page tries to hand over after 1.8 s; calls in flight then would be cut off.
+    wait_until(lambda: app.eval("return performance.now() > 2500"), timeout=30,
+               what="the failed hand-over")
+    return app
+
+
 class LocalPage(AppTestCase):
     """With the service origin unreachable the splash page stays, so calls come from the
     application's own origin."""
@@ -57,14 +76,7 @@ class LocalPage(AppTestCase):
 
     def setUp(self):
         super().setUp()
-        self.app = self.launch()
-        self.app.wait_for_hooks()
-        wait_until(lambda: self.app.eval("return location.href.startsWith('app://localhost/') && "
-                                         "typeof window.__LARKPOST_BRIDGE__?.invoke") == "function",
-                   what="the splash page with its bridge")
-        # The splash page tries to hand over after 1.8 s; calls in flight then would be cut off.
-        wait_until(lambda: self.app.eval("return performance.now() > 2500"), timeout=30,
-                   what="the failed hand-over")
+        self.app = open_local_page(self)
 
     def test_defines_read_only_members_in_the_top_frame_only(self):
         result = self.app.eval("""
@@ -207,6 +219,69 @@ class LocalPage(AppTestCase):
         self.assertEqual(result, {"first": {"ok": None},
                                   "second": {"error": "command listen missing required key handler"},
                                   "ipcFetches": 1})
+
+
+class DragRegion(AppTestCase):
+    """Real presses on a drag region of the application's page, on a display of its own whose
+    window manager carries out maximising and moving, as a desktop's does."""
+
+    serve_origin = False
+    MAXIMISED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
+
+    def setUp(self):
+        # Made first so that it is closed last, after the program.
+        screen = PrivateDisplay()
+        self.addCleanup(screen.close)
+        self.screen_width = screen.WIDTH
+        display = unittest.mock.patch.dict(os.environ, {"DISPLAY": screen.name})
+        display.start()
+        self.addCleanup(display.stop)
+        super().setUp()
+        self.app = open_local_page(self)
+        self.window = self.app.wait_for_window()
+        self.pointer = Pointer()
+        self.addCleanup(self.pointer.close)
+        self.app.eval("""
+            document.body.insertAdjacentHTML("beforeend", '<div data-larkpost-drag-region ' +
+              'style="position: fixed; inset: 0; z-index: 2147483647"></div>');
+            window.__presses = [];
+            document.addEventListener("mousedown", (event) => window.__presses.push(event.detail),
+                                      true);""")
+
+    def centre(self):
+        x, y, width, height = geometry(self.window)
+        return x + width // 2, y + height // 2
+
+    def gtk_maximised(self):
+        return self.app.eval(
+            "return await window.__LARKPOST_BRIDGE__.invoke('plugin:window|is_maximized')")
+
+    def test_a_press_moves_nothing_and_a_double_click_toggles_maximisation(self):
+        normal = geometry(self.window)
+        x, y = self.centre()
+        self.pointer.move(x, y)
+        self.pointer.press()
+        for step in range(1, 11):
+            self.pointer.move(x + 20 * step, y + 12 * step)
+            time.sleep(0.02)
+        self.pointer.release()
+        self.assertEqual(self.app.eval("return window.__presses"), [1])
+        self.assertEqual(geometry(self.window), normal)
+        # Apart far enough for the next press not to count as a second click.
+        time.sleep(1)
+
+        self.pointer.click(*self.centre(), count=2)
+        wait_until(lambda: self.MAXIMISED <= wm_state(self.window), what="the window maximised")
+        wait_until(lambda: geometry(self.window)[2] == self.screen_width,
+                   what="the window as wide as the screen")
+        wait_until(self.gtk_maximised, what="GTK reporting the window maximised")
+        time.sleep(1)
+
+        self.pointer.click(*self.centre(), count=2)
+        wait_until(lambda: not self.MAXIMISED & wm_state(self.window), what="the window restored")
+        wait_until(lambda: geometry(self.window) == normal, what="the window's size and place back")
+        wait_until(lambda: not self.gtk_maximised(), what="GTK reporting the window restored")
+        self.assertEqual(self.app.eval("return window.__presses"), [1, 1, 2, 1, 2])
 
 
 class ServicePage(AppTestCase):
