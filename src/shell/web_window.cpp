@@ -57,16 +57,32 @@ void apply_size_limits(GtkWindow* window, const WindowConfig& config) {
   }
 }
 
+// The sizes at which desktops show a window's icon (panels, switchers, title bars). Handing X the
+// full 512-pixel image instead costs some 60 ms when the window is first mapped, for pixels no
+// desktop shows; launchers take the large icon from the installed icon file instead.
+constexpr int kWindowIconSizes[] = {128, 64, 48, 32, 16};
+
 void apply_icon(GtkWindow* window, const Image& icon) {
   if (icon.rgba.empty()) {
     return;
   }
   // The pixels are static data of the program, so the pixbuf borrows them.
-  GdkPixbuf* pixbuf =
+  GdkPixbuf* full =
       gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
                                icon.height, icon.width * 4, nullptr, nullptr);
-  gtk_window_set_icon(window, pixbuf);
-  g_object_unref(pixbuf);
+  GList* sizes = nullptr;
+  GdkPixbuf* previous = full;
+  for (int size : kWindowIconSizes) {
+    // Each size is scaled from the one before it, which keeps every step cheap.
+    GdkPixbuf* scaled = size < icon.width
+                            ? gdk_pixbuf_scale_simple(previous, size, size, GDK_INTERP_BILINEAR)
+                            : GDK_PIXBUF(g_object_ref(full));
+    sizes = g_list_append(sizes, scaled);
+    previous = scaled;
+  }
+  gtk_window_set_icon_list(window, sizes);
+  g_list_free_full(sizes, g_object_unref);
+  g_object_unref(full);
 }
 
 }  // namespace

@@ -134,6 +134,23 @@ class App:
         self.stdout, self.stderr = out.decode(), err.decode()
         return self.process.returncode
 
+    def close(self, window, timeout=15):
+        """Closes `window` the way a window manager does and returns the exit status.
+
+        Under Xvfb, WebKitGTK's UI process now and then drops a WM_DELETE_WINDOW request that
+        arrives while the splash page animates: a bare GTK window holding one web view on the same
+        page (bench/startup's floor program) ignores about one request in five, as this program
+        does. A user clicks the close button again; so does this, once a second, until the process
+        ends or `timeout` passes."""
+        deadline = time.monotonic() + timeout
+        while True:
+            close_window(window)
+            try:
+                return self.wait(timeout=min(1.0, max(0.0, deadline - time.monotonic())))
+            except subprocess.TimeoutExpired:
+                if time.monotonic() >= deadline:
+                    raise
+
     def kill(self):
         if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGKILL)
@@ -304,6 +321,23 @@ class PrivateDisplay:
             process.terminate()
             process.wait()
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+def icon_sizes(window):
+    """The (width, height) of each image in the window's _NET_WM_ICON, in order."""
+    from Xlib import Xatom, display
+    d = display.Display()
+    try:
+        prop = d.create_resource_object("window", window).get_full_property(
+            d.intern_atom("_NET_WM_ICON"), Xatom.CARDINAL)
+    finally:
+        d.close()
+    values, sizes, at = (list(prop.value) if prop else []), [], 0
+    while at + 2 <= len(values):
+        width, height = values[at], values[at + 1]
+        sizes.append((width, height))
+        at += 2 + width * height
+    return sizes
 
 
 def close_window(window):

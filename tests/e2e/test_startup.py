@@ -2,7 +2,7 @@ import os
 import subprocess
 import unittest
 
-from harness import AppTestCase, close_window, geometry, size_hints, wait_until
+from harness import AppTestCase, geometry, icon_sizes, size_hints, wait_until
 
 
 class FirstLaunch(AppTestCase):
@@ -16,9 +16,10 @@ class FirstLaunch(AppTestCase):
         hints = size_hints(window)
         self.assertIn("program specified minimum size: 960 by 640", hints)
         self.assertNotIn("maximum size", hints)
+        # The product icon, at the sizes desktops show window icons.
+        self.assertEqual(icon_sizes(window), [(128, 128), (64, 64), (48, 48), (32, 32), (16, 16)])
 
-        close_window(window)
-        self.assertEqual(app.wait(timeout=15), 0)
+        self.assertEqual(app.close(window), 0)
         self.assertEqual(app.stderr, "")
 
 

@@ -148,13 +148,18 @@ DistroVersion version_from_release_files(const std::filesystem::path& root) {
   return UnknownVersion{};
 }
 
-DistroVersion detect_distro_version(std::string_view path_env, const std::filesystem::path& root) {
-  if (std::optional<std::string> output = run_lsb_release(path_env)) {
-    if (std::optional<DistroVersion> version = version_from_lsb_release(*output)) {
+DistroVersion distro_version(const std::optional<std::string>& lsb_output,
+                             const std::filesystem::path& root) {
+  if (lsb_output) {
+    if (std::optional<DistroVersion> version = version_from_lsb_release(*lsb_output)) {
       return *version;
     }
   }
   return version_from_release_files(root);
+}
+
+DistroVersion detect_distro_version(std::string_view path_env, const std::filesystem::path& root) {
+  return distro_version(run_lsb_release(path_env), root);
 }
 
 }  // namespace larkpost::services::os

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "services/os/distro_version.h"
@@ -20,6 +21,11 @@ namespace larkpost::services::os {
 // etc/alpine-release (the whole trimmed content), etc/redhat-release (the word after "release").
 // The first file that passes decides; unknown when it yields nothing or when no file passes.
 [[nodiscard]] DistroVersion version_from_release_files(const std::filesystem::path& root);
+
+// The distribution version from the output of `lsb_release -a` (nullopt when it could not be
+// started) when it names a distributor, else from the release files under `root`.
+[[nodiscard]] DistroVersion distro_version(const std::optional<std::string>& lsb_output,
+                                           const std::filesystem::path& root);
 
 // The distribution version, computed as at start-up: lsb_release (looked up on `path_env`, the
 // value of PATH) decides when it runs and names a distributor, else the release files under `root`

@@ -1,7 +1,8 @@
 #include "services/os/lsb_release.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,18 +16,6 @@ extern char** environ;
 namespace larkpost::services::os {
 
 namespace {
-
-class SpawnActions {
- public:
-  SpawnActions() { posix_spawn_file_actions_init(&actions_); }
-  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
-  SpawnActions(const SpawnActions&) = delete;
-  SpawnActions& operator=(const SpawnActions&) = delete;
-  posix_spawn_file_actions_t* get() { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-};
 
 std::string read_all(int fd) {
   std::string bytes;
@@ -43,9 +32,51 @@ std::string read_all(int fd) {
   }
 }
 
+void reap(pid_t child) {
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// In the child, which shares the parent's memory until exec: system calls only.
+[[noreturn]] void exec_lsb_release(const char* path, int output, pid_t parent) {
+  // A parent-death signal rather than clean-up code, because a later instance ends with _Exit.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
+    _exit(127);
+  }
+  const int null_in = open("/dev/null", O_RDONLY);
+  const int null_err = open("/dev/null", O_WRONLY);
+  if (null_in < 0 || null_err < 0 || dup2(null_in, STDIN_FILENO) < 0 ||
+      dup2(output, STDOUT_FILENO) < 0 || dup2(null_err, STDERR_FILENO) < 0) {
+    _exit(127);
+  }
+  char program[] = "lsb_release";
+  char all[] = "-a";
+  char* argv[] = {program, all, nullptr};
+  execve(path, argv, environ);
+  _exit(127);
+}
+
 }  // namespace
 
-std::optional<std::string> run_lsb_release(std::string_view path_env) {
+LsbReleaseRun::LsbReleaseRun(pid_t child, int output) : child_(child), output_(output) {}
+
+LsbReleaseRun::LsbReleaseRun(LsbReleaseRun&& other) noexcept
+    : child_(other.child_), output_(other.output_) {
+  other.child_ = -1;
+  other.output_ = -1;
+}
+
+LsbReleaseRun::~LsbReleaseRun() {
+  if (output_ >= 0) {
+    close(output_);
+  }
+  if (child_ > 0) {
+    kill(child_, SIGKILL);
+    reap(child_);
+  }
+}
+
+std::optional<LsbReleaseRun> LsbReleaseRun::start(std::string_view path_env) {
   std::optional<std::string> path = shell::find_program("lsb_release", path_env);
   if (!path) {
     return std::nullopt;
@@ -54,25 +85,35 @@ std::optional<std::string> run_lsb_release(std::string_view path_env) {
   if (pipe2(output, O_CLOEXEC) != 0) {
     return std::nullopt;
   }
-  SpawnActions actions;
-  posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(actions.get(), output[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  char program[] = "lsb_release";
-  char all[] = "-a";
-  char* argv[] = {program, all, nullptr};
-  pid_t child = 0;
-  int spawn_error = posix_spawn(&child, path->c_str(), actions.get(), nullptr, argv, environ);
+  const pid_t parent = getpid();
+  // vfork: start-up is waiting, and copying this process's page tables costs milliseconds.
+  const pid_t child = vfork();
+  if (child == 0) {
+    exec_lsb_release(path->c_str(), output[1], parent);
+  }
   close(output[1]);
-  if (spawn_error != 0) {
+  if (child < 0) {
     close(output[0]);
     return std::nullopt;
   }
-  std::string bytes = read_all(output[0]);
-  close(output[0]);
-  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  return LsbReleaseRun(child, output[0]);
+}
+
+std::string LsbReleaseRun::finish() {
+  std::string bytes = read_all(output_);
+  close(output_);
+  output_ = -1;
+  reap(child_);
+  child_ = -1;
   return decode_utf8_lossy(bytes);
+}
+
+std::optional<std::string> run_lsb_release(std::string_view path_env) {
+  std::optional<LsbReleaseRun> run = LsbReleaseRun::start(path_env);
+  if (!run) {
+    return std::nullopt;
+  }
+  return run->finish();
 }
 
 }  // namespace larkpost::services::os

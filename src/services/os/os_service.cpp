@@ -5,6 +5,7 @@
 
 #include "services/os/distro_detection.h"
 #include "services/os/locale.h"
+#include "services/os/lsb_release.h"
 #include "services/os/os_description.h"
 #include "services/os/os_page_script.h"
 #include "services/shell/program_lookup.h"
@@ -29,7 +30,25 @@ class OsService final : public larkpost::shell::Service {
   explicit OsService(std::string version)
       : page_script_(os_page_script(describe_os(std::move(version)))) {}
 
+  // The version is read from the release files under "/" unless `lsb_release` names it.
+  explicit OsService(std::optional<LsbReleaseRun> lsb_release)
+      : lsb_release_(std::move(lsb_release)) {}
+
   std::string_view name() const override { return "os"; }
+
+  // Start-up waits here for lsb_release, so the description is complete before the main window,
+  // the only reader of the page script, exists.
+  std::expected<void, std::string> initialise(const AppHandle&, const nlohmann::json*) override {
+    if (page_script_.empty()) {
+      std::optional<std::string> output;
+      if (lsb_release_) {
+        output = lsb_release_->finish();
+        lsb_release_.reset();
+      }
+      page_script_ = os_page_script(describe_os(render_version(distro_version(output, "/"))));
+    }
+    return {};
+  }
 
   std::string page_script() const override { return page_script_; }
 
@@ -43,7 +62,8 @@ class OsService final : public larkpost::shell::Service {
   }
 
  private:
-  const std::string page_script_;
+  std::optional<LsbReleaseRun> lsb_release_;
+  std::string page_script_;
 };
 
 }  // namespace
@@ -53,8 +73,7 @@ std::unique_ptr<larkpost::shell::Service> make_os_service(std::string version) {
 }
 
 std::unique_ptr<larkpost::shell::Service> make_os_service() {
-  return make_os_service(
-      render_version(detect_distro_version(shell::executable_search_path(), "/")));
+  return std::make_unique<OsService>(LsbReleaseRun::start(shell::executable_search_path()));
 }
 
 }  // namespace larkpost::services::os

@@ -12,8 +12,9 @@ namespace larkpost::services::os {
 // environment, read afresh on every call. It handles no other command.
 [[nodiscard]] std::unique_ptr<larkpost::shell::Service> make_os_service(std::string version);
 
-// The "os" service of the running system: the distribution version is detected here, once, from
-// lsb_release on PATH and the release files under "/". Blocks until lsb_release exits.
+// The "os" service of the running system. The distribution version is detected once, from
+// lsb_release on PATH and the release files under "/": lsb_release is started here, and
+// initialising the service waits for it to exit.
 [[nodiscard]] std::unique_ptr<larkpost::shell::Service> make_os_service();
 
 }  // namespace larkpost::services::os
