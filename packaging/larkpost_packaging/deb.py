@@ -10,6 +10,8 @@ from .failure import PackagingError
 
 # The status-area library is opened at run time, so no linker dependency names it.
 RECOMMENDS = "libayatana-appindicator3-1 | libappindicator3-1"
+# So is libcurl (libcurl.so.4, the OpenSSL build), which the updater cannot do without.
+RUN_TIME_DEPENDS = "libcurl4"
 
 
 def file_name(version: str) -> str:
@@ -43,7 +45,8 @@ def build(root: str, version: str, out_dir: str) -> str:
             "Architecture: amd64\n"
             "Maintainer: Larkpost\n"
             f"Installed-Size: {tree.installed_size_kib(root)}\n"
-            f"Depends: {_library_dependencies(os.path.join(root, tree.BINARY))}\n"
+            f"Depends: {_library_dependencies(os.path.join(root, tree.BINARY))}, "
+            f"{RUN_TIME_DEPENDS}\n"
             f"Recommends: {RECOMMENDS}\n"
             "Priority: optional\n"
             f"Description: {tree.DESCRIPTION}\n")

@@ -23,6 +23,8 @@ Release: {RELEASE}
 Summary: {tree.DESCRIPTION}
 License: Unknown
 BuildArch: x86_64
+# libcurl is opened at run time, so the ELF dependency scan cannot see it.
+Requires: libcurl.so.4()(64bit)
 %global debug_package %{{nil}}
 %global __os_install_post %{{nil}}
 %global _build_id_links none

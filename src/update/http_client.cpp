@@ -1,11 +1,10 @@
 #include "update/http_client.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 #include <new>
+
+#include "update/curl_library.h"
 
 namespace larkpost::update {
 
@@ -14,11 +13,6 @@ namespace {
 constexpr long kMaxRedirects = 10;
 // Large reads keep the per-chunk work small when a package of hundreds of MiB arrives.
 constexpr long kReceiveBufferSize = 512 * 1024;
-
-void ensure_curl_initialised() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {
@@ -40,8 +34,8 @@ std::string_view trim_whitespace(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::string failure_message(CURLcode code, const char* detail) {
-  std::string message = curl_easy_strerror(code);
+std::string failure_message(const CurlLibrary& curl, CURLcode code, const char* detail) {
+  std::string message = curl.easy_strerror(code);
   if (detail[0] != '\0') {
     message += ": ";
     message += detail;
@@ -50,7 +44,8 @@ std::string failure_message(CURLcode code, const char* detail) {
 }
 
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  const CurlLibrary* curl;
+  void operator()(curl_slist* list) const { curl->slist_free_all(list); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
@@ -154,10 +149,14 @@ bool is_supported_proxy_scheme(std::string_view proxy) {
 }  // namespace
 
 struct HttpClient::Handle {
+  explicit Handle(const CurlLibrary& library) : lib(library) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { lib.easy_cleanup(curl); }
+
+  const CurlLibrary& lib;
   CURL* curl = nullptr;
   char error_detail[CURL_ERROR_SIZE] = {};
-
-  ~Handle() { curl_easy_cleanup(curl); }
 };
 
 std::string updater_user_agent() {
@@ -199,13 +198,17 @@ HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 HttpClient::~HttpClient() = default;
 
 std::expected<HttpClient, std::string> HttpClient::create(const ClientOptions& options) {
-  ensure_curl_initialised();
+  auto library = curl_library();
+  if (!library) {
+    return std::unexpected(library.error());
+  }
+  const CurlLibrary& lib = **library;
   if (options.proxy && !is_supported_proxy_scheme(*options.proxy)) {
     return std::unexpected("unsupported proxy scheme `" +
                            options.proxy->substr(0, options.proxy->find(':')) + "`");
   }
-  auto handle = std::make_unique<Handle>();
-  handle->curl = curl_easy_init();
+  auto handle = std::make_unique<Handle>(lib);
+  handle->curl = lib.easy_init();
   if (handle->curl == nullptr) {
     return std::unexpected(std::string("failed to create the HTTP client"));
   }
@@ -218,7 +221,7 @@ std::expected<HttpClient, std::string> HttpClient::create(const ClientOptions& o
   CURLcode code = CURLE_OK;
   const auto set = [&](CURLoption option, auto value) {
     if (code == CURLE_OK) {
-      code = curl_easy_setopt(curl, option, value);
+      code = lib.easy_setopt(curl, option, value);
     }
   };
   set(CURLOPT_ERRORBUFFER, handle->error_detail);
@@ -251,7 +254,7 @@ std::expected<HttpClient, std::string> HttpClient::create(const ClientOptions& o
   set(CURLOPT_HEADERFUNCTION, on_header_line);
   set(CURLOPT_WRITEFUNCTION, on_body_data);
   if (code != CURLE_OK) {
-    return std::unexpected(failure_message(code, handle->error_detail));
+    return std::unexpected(failure_message(lib, code, handle->error_detail));
   }
   return HttpClient(std::move(handle));
 }
@@ -260,16 +263,17 @@ std::expected<void, HttpFailure> HttpClient::get(
     const std::string& url, const HeaderList& headers,
     const std::function<Flow(const ResponseHead&)>& on_head,
     const std::function<void(std::span<const std::byte>)>& on_chunk) {
-  Slist header_list;
+  const CurlLibrary& lib = handle_->lib;
+  Slist header_list(nullptr, SlistDeleter{&lib});
   for (const auto& [name, value] : headers) {
     if (auto valid = validate_header(name, value); !valid) {
       return std::unexpected(HttpFailure{valid.error(), false});
     }
     // libcurl drops a header given as "Name:"; "Name;" sends it with an empty value.
     const std::string line = value.empty() ? name + ";" : name + ": " + value;
-    curl_slist* extended = curl_slist_append(header_list.get(), line.c_str());
+    curl_slist* extended = lib.slist_append(header_list.get(), line.c_str());
     if (extended == nullptr) {
-      return std::unexpected(HttpFailure{curl_easy_strerror(CURLE_OUT_OF_MEMORY), false});
+      return std::unexpected(HttpFailure{lib.easy_strerror(CURLE_OUT_OF_MEMORY), false});
     }
     header_list.release();
     header_list.reset(extended);
@@ -278,19 +282,19 @@ std::expected<void, HttpFailure> HttpClient::get(
   Transfer transfer(on_head, on_chunk);
   CURL* curl = handle_->curl;
   handle_->error_detail[0] = '\0';
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_list.get());
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  const CURLcode code = curl_easy_perform(curl);
+  lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
+  lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  lib.easy_setopt(curl, CURLOPT_HTTPHEADER, header_list.get());
+  lib.easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  lib.easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  const CURLcode code = lib.easy_perform(curl);
   // The header list and the transfer state die with this call; the handle must not keep them.
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+  lib.easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+  lib.easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
+  lib.easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
 
   if (transfer.out_of_memory) {
-    return std::unexpected(HttpFailure{curl_easy_strerror(CURLE_OUT_OF_MEMORY), true});
+    return std::unexpected(HttpFailure{lib.easy_strerror(CURLE_OUT_OF_MEMORY), true});
   }
   if (transfer.stopped) {
     return {};
@@ -301,7 +305,7 @@ std::expected<void, HttpFailure> HttpClient::get(
     return {};
   }
   return std::unexpected(
-      HttpFailure{failure_message(code, handle_->error_detail), transfer.head_delivered});
+      HttpFailure{failure_message(lib, code, handle_->error_detail), transfer.head_delivered});
 }
 
 }  // namespace larkpost::update
