@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <string>
 
-#include "services/os/lsb_release.h"
 #include "services/os/release_text.h"
 #include "services/os/utf8.h"
 
@@ -156,10 +155,6 @@ DistroVersion distro_version(const std::optional<std::string>& lsb_output,
     }
   }
   return version_from_release_files(root);
-}
-
-DistroVersion detect_distro_version(std::string_view path_env, const std::filesystem::path& root) {
-  return distro_version(run_lsb_release(path_env), root);
 }
 
 }  // namespace larkpost::services::os

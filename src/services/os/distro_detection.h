@@ -27,10 +27,4 @@ namespace larkpost::services::os {
 [[nodiscard]] DistroVersion distro_version(const std::optional<std::string>& lsb_output,
                                            const std::filesystem::path& root);
 
-// The distribution version, computed as at start-up: lsb_release (looked up on `path_env`, the
-// value of PATH) decides when it runs and names a distributor, else the release files under `root`
-// ("/" in the application). Blocks until lsb_release exits; any thread may call it.
-[[nodiscard]] DistroVersion detect_distro_version(std::string_view path_env,
-                                                  const std::filesystem::path& root);
-
 }  // namespace larkpost::services::os

@@ -108,12 +108,4 @@ std::string LsbReleaseRun::finish() {
   return decode_utf8_lossy(bytes);
 }
 
-std::optional<std::string> run_lsb_release(std::string_view path_env) {
-  std::optional<LsbReleaseRun> run = LsbReleaseRun::start(path_env);
-  if (!run) {
-    return std::nullopt;
-  }
-  return run->finish();
-}
-
 }  // namespace larkpost::services::os

@@ -37,8 +37,4 @@ class LsbReleaseRun {
   int output_;
 };
 
-// Starts `lsb_release -a` and waits for it (see LsbReleaseRun). nullopt when the program cannot be
-// found or started.
-[[nodiscard]] std::optional<std::string> run_lsb_release(std::string_view path_env);
-
 }  // namespace larkpost::services::os

@@ -1,4 +1,5 @@
 #include "services/os/distro_detection.h"
+#include "services/os/lsb_release.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,11 @@ TEST_P(DistroDetection, RendersTheVersion) {
   for (const auto& [path, content] : c.files) {
     root.write(path, content);
   }
-  EXPECT_EQ(render_version(detect_distro_version(bin.path().string(), root.path())), c.expected);
+  std::optional<std::string> output;
+  if (std::optional<LsbReleaseRun> run = LsbReleaseRun::start(bin.path().string())) {
+    output = run->finish();
+  }
+  EXPECT_EQ(render_version(distro_version(output, root.path())), c.expected);
 }
 
 const std::string kUbuntuLsb =

@@ -63,7 +63,6 @@ TEST(LsbReleaseRun, FinishReturnsTheOutput) {
 TEST(LsbReleaseRun, MissingProgramIsNotStarted) {
   TempDir bin;
   EXPECT_FALSE(LsbReleaseRun::start(bin.path().string()));
-  EXPECT_FALSE(run_lsb_release(bin.path().string()));
 }
 
 TEST(LsbReleaseRun, ARunNobodyWaitedForIsKilled) {
