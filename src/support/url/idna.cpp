@@ -1,7 +1,5 @@
 #include "support/url/idna.h"
 
-#include <optional>
-
 #include <unicode/uidna.h>
 
 #include "support/url/code_points.h"
@@ -33,41 +31,6 @@ constexpr std::uint32_t kIgnoredErrors =
     UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
     UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
-// An "xn--" label that is not valid Punycode.
-constexpr std::uint32_t kPunycodeErrors = UIDNA_ERROR_PUNYCODE | UIDNA_ERROR_INVALID_ACE_LABEL;
-
-// True when a label of `domain` starts with "xn--" in any case: such a label is Punycode, which
-// ToASCII decodes and checks.
-bool has_punycode_label(std::string_view domain) {
-  // Such a label holds "--", and most domains hold none.
-  if (domain.find("--") == std::string_view::npos) {
-    return false;
-  }
-  for (std::size_t start = 0; start <= domain.size();) {
-    if (ascii_case_insensitive_equal(domain.substr(start, 4), "xn--")) {
-      return true;
-    }
-    const std::size_t dot = domain.find('.', start);
-    if (dot == std::string_view::npos) {
-      return false;
-    }
-    start = dot + 1;
-  }
-  return false;
-}
-
-// `domain`, ASCII-lowercased, when it is all ASCII.
-std::optional<std::string> lowercased_ascii(std::string_view domain) {
-  std::string result(domain);
-  for (char& c : result) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      return std::nullopt;
-    }
-    c = to_ascii_lower(c);
-  }
-  return result;
-}
-
 std::expected<std::string, std::string> uts46_to_ascii(std::string_view domain) {
   const UIDNA* idna = uts46();
   if (idna == nullptr) {
@@ -87,17 +50,7 @@ std::expected<std::string, std::string> uts46_to_ascii(std::string_view domain) 
     if (U_FAILURE(status)) {
       return std::unexpected(kInvalidDomain);
     }
-    const std::uint32_t errors = info.errors & ~kIgnoredErrors;
-    if (errors != 0 && (errors & ~kPunycodeErrors) == 0) {
-      // NOTE: an all-ASCII domain whose only fault is an "xn--" label that is not valid Punycode
-      // is kept as it is, lower-cased, where ToASCII fails: the URL test suite that this parser
-      // follows expects "https://xn--/" and "http://a.b.c.xn--pokxncvks" to parse. Every other
-      // fault of such a label (joiners, bidi, disallowed code points) still fails.
-      if (std::optional<std::string> ascii = lowercased_ascii(domain)) {
-        return std::move(*ascii);
-      }
-    }
-    if (errors != 0) {
+    if ((info.errors & ~kIgnoredErrors) != 0) {
       return std::unexpected(kInvalidDomain);
     }
     result.resize(static_cast<std::size_t>(length));
@@ -108,16 +61,9 @@ std::expected<std::string, std::string> uts46_to_ascii(std::string_view domain) 
 }  // namespace
 
 std::expected<std::string, std::string> domain_to_ascii(std::string_view domain) {
-  // 1. If domain is ASCII and has no label that starts with "xn--", ToASCII only lowercases it.
-  // 2. Otherwise, let result be the result of running UTS #46's ToASCII with the flags above; if
-  //    result is a failure value, domain-to-ASCII validation error, return failure.
-  std::optional<std::string> lowered;
-  if (!has_punycode_label(domain)) {
-    lowered = lowercased_ascii(domain);
-  }
-  std::expected<std::string, std::string> result =
-      lowered ? std::expected<std::string, std::string>(std::move(*lowered))
-              : uts46_to_ascii(domain);
+  // 1. Let result be the result of running UTS #46's ToASCII with the flags above.
+  // 2. If result is a failure value, domain-to-ASCII validation error, return failure.
+  std::expected<std::string, std::string> result = uts46_to_ascii(domain);
   if (!result) {
     return result;
   }

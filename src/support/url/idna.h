@@ -9,10 +9,8 @@ namespace larkpost::url {
 // https://url.spec.whatwg.org/#concept-domain-to-ascii with beStrict false: UTS #46 ToASCII
 // (through ICU) with CheckHyphens=false, CheckBidi=true, CheckJoiners=true,
 // UseSTD3ASCIIRules=false, Transitional_Processing=false and VerifyDnsLength=false, then the
-// checks for an empty result and forbidden domain code points. An all-ASCII domain without an
-// "xn--" label is only lower-cased and never reaches ICU.
-// NOTE: in an all-ASCII domain, an "xn--" label that is not valid Punycode is kept, lower-cased,
-// where ToASCII would fail; see idna.cpp.
+// checks for an empty result and forbidden domain code points. The host parser keeps an all-ASCII
+// domain as it is, lower-cased, and calls this only for a domain that is not.
 // `domain` is UTF-8. Safe to call from any thread.
 [[nodiscard]] std::expected<std::string, std::string> domain_to_ascii(std::string_view domain);
 
