@@ -146,6 +146,11 @@ std::vector<std::string> GtkRuntime::window_labels() const {
   return labels;
 }
 
+const WebWindow* GtkRuntime::web_window(std::string_view label) const {
+  auto found = windows_.find(label);
+  return found == windows_.end() ? nullptr : found->second.get();
+}
+
 WebKitWebView* GtkRuntime::web_view(std::string_view label) const {
   auto found = windows_.find(label);
   return found == windows_.end() ? nullptr : found->second->web_view();

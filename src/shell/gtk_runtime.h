@@ -49,6 +49,7 @@ class GtkRuntime final : public Runtime,
   WebKitWebView* web_view(std::string_view label) const override;
   std::vector<std::string> window_labels() const override;
   Tray* tray() override { return tray_ ? &*tray_ : nullptr; }
+  [[nodiscard]] const WebWindow* web_window(std::string_view label) const;
 
  private:
   static void on_activate(GtkApplication* app, gpointer self);

@@ -18,6 +18,7 @@ constexpr const char* kIntrospection = R"(<node>
   <interface name="com.brisklane.larkpost.Test">
     <method name="Eval"><arg name="script" type="s" direction="in"/><arg name="json" type="s" direction="out"/></method>
     <method name="Uri"><arg name="uri" type="s" direction="out"/></method>
+    <method name="FindBar"><arg name="json" type="s" direction="out"/></method>
     <method name="ChannelSend"><arg name="callback" type="u" direction="in"/><arg name="messages" type="s" direction="in"/><arg name="done" type="s" direction="out"/></method>
   </interface>
 </node>)";
@@ -51,6 +52,14 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
   if (g_strcmp0(method, "Uri") == 0) {
     const char* uri = webkit_web_view_get_uri(view);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", uri ? uri : ""));
+    return;
+  }
+  if (g_strcmp0(method, "FindBar") == 0) {
+    const FindBar* bar = runtime->web_window("main")->keys().find_bar();
+    const nlohmann::json state = {{"open", bar != nullptr && bar->is_open()},
+                                  {"text", bar ? bar->text() : ""},
+                                  {"status", bar ? bar->status_text() : ""}};
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", state.dump().c_str()));
     return;
   }
   if (g_strcmp0(method, "ChannelSend") == 0) {

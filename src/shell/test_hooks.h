@@ -6,7 +6,8 @@ class GtkRuntime;
 
 // In test builds, serves "com.brisklane.larkpost.Test" on the session bus: Eval(s) -> (s) runs
 // script text in the main window and answers its JSON value; Uri() -> (s) answers the main web
-// view's URI; ChannelSend(us) -> (s) sends each value of a JSON array, in order, over one channel
+// view's URI; FindBar() -> (s) answers the main window's find bar as JSON ({"open", "text",
+// "status"}); ChannelSend(us) -> (s) sends each value of a JSON array, in order, over one channel
 // to that callback id of the main window's page and answers "". Release builds compile this to
 // nothing.
 void start_test_hooks(GtkRuntime& runtime);

@@ -137,7 +137,11 @@ WebWindow::WebWindow(const WindowConfig& config, const Context& context, WebKitW
   g_signal_connect(view_, "decide-policy", G_CALLBACK(refuse_new_windows), nullptr);
   g_signal_connect(view_, "create", G_CALLBACK(no_new_web_view), nullptr);
 
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // The box keeps a place above the web view for the find bar.
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), box);
+  keys_ = std::make_unique<WindowKeys>(window_, GTK_BOX(box), view_);
   if (config.maximized) {
     gtk_window_maximize(window_);
   }

@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/context.h"
+#include "shell/window_keys.h"
 #include "shell/window_request.h"
 
 namespace larkpost::shell {
@@ -24,6 +25,7 @@ class WebWindow {
 
   [[nodiscard]] GtkWindow* window() const { return window_; }
   [[nodiscard]] WebKitWebView* web_view() const { return view_; }
+  [[nodiscard]] const WindowKeys& keys() const { return *keys_; }
 
   void apply(const WindowRequest& request);
 
@@ -32,6 +34,7 @@ class WebWindow {
 
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  std::unique_ptr<WindowKeys> keys_;
 };
 
 // The URL a window description's `url` opens: application paths are joined to the application

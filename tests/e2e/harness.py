@@ -208,6 +208,10 @@ class App:
     def uri(self):
         return self._hook("Uri", None, None)
 
+    def find_bar(self):
+        """The main window's find bar: {"open", "text", "status"}."""
+        return json.loads(self._hook("FindBar", None, None))
+
     def channel_send(self, callback, messages):
         """Sends each of `messages`, in order, over one channel to `callback` of the main window's
         page."""

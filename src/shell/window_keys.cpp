@@ -1,0 +1,170 @@
+#include "shell/window_keys.h"
+
+#include <optional>
+
+namespace larkpost::shell {
+
+namespace {
+
+static_assert(keysym::kEscape == GDK_KEY_Escape && keysym::kLeft == GDK_KEY_Left &&
+              keysym::kRight == GDK_KEY_Right && keysym::kF3 == GDK_KEY_F3 &&
+              keysym::kF5 == GDK_KEY_F5);
+
+unsigned key_modifiers(guint state) {
+  unsigned modifiers = 0;
+  if ((state & GDK_SHIFT_MASK) != 0) {
+    modifiers |= modifier::kShift;
+  }
+  if ((state & GDK_CONTROL_MASK) != 0) {
+    modifiers |= modifier::kControl;
+  }
+  if ((state & GDK_MOD1_MASK) != 0) {
+    modifiers |= modifier::kAlt;
+  }
+  if ((state & (GDK_SUPER_MASK | GDK_MOD4_MASK)) != 0) {
+    modifiers |= modifier::kSuper;
+  }
+  return modifiers;
+}
+
+std::optional<WindowAction> key_action(const GdkEventKey& event) {
+  const unsigned modifiers = key_modifiers(event.state);
+  if (auto action = action_for_key(event.keyval, modifiers)) {
+    return action;
+  }
+  if (event.group == 0) {
+    return std::nullopt;
+  }
+  // Under a layout without Latin letters, Ctrl+R is the key that gives "r" in the first layout,
+  // as in every other desktop program.
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event.window));
+  const auto state = static_cast<GdkModifierType>(event.state);
+  guint latin = 0;
+  if (!gdk_keymap_translate_keyboard_state(keymap, event.hardware_keycode, state, 0, &latin,
+                                           nullptr, nullptr, nullptr)) {
+    return std::nullopt;
+  }
+  return action_for_key(latin, modifiers);
+}
+
+gboolean run_print_dialog(gpointer data) {
+  auto* view = static_cast<WebKitWebView*>(data);
+  WebKitPrintOperation* operation = webkit_print_operation_new(view);
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  webkit_print_operation_run_dialog(operation,
+                                    GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
+  g_object_unref(operation);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean quit_application(gpointer data) {
+  // Every window goes as a closed one does, so the application ends as it does when its last
+  // window is closed.
+  GList* windows = g_list_copy(gtk_application_get_windows(GTK_APPLICATION(data)));
+  for (GList* window = windows; window != nullptr; window = window->next) {
+    gtk_widget_destroy(GTK_WIDGET(window->data));
+  }
+  g_list_free(windows);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+WindowKeys::WindowKeys(GtkWindow* window, GtkBox* box, WebKitWebView* view)
+    : window_(window), box_(box), view_(view) {
+  // The window's handler runs before the focused widget, the web view or the find bar, sees the
+  // key.
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key_press), this);
+  // The web view takes every button press it is given, so its parents never see them.
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
+}
+
+WindowKeys::~WindowKeys() {
+  g_signal_handlers_disconnect_by_data(window_, this);
+  g_signal_handlers_disconnect_by_data(view_, this);
+}
+
+gboolean WindowKeys::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self) {
+  const auto action = key_action(*event);
+  return action && static_cast<WindowKeys*>(self)->perform(*action);
+}
+
+gboolean WindowKeys::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
+  const auto action = action_for_button(event->button);
+  return action && static_cast<WindowKeys*>(self)->perform(*action);
+}
+
+FindBar& WindowKeys::open_find_bar() {
+  if (!find_bar_) {
+    // Built on first use, so that start-up pays nothing for it.
+    find_bar_ = std::make_unique<FindBar>(box_, view_);
+  }
+  find_bar_->open();
+  return *find_bar_;
+}
+
+bool WindowKeys::perform(WindowAction action) {
+  const bool finding = find_bar_ && find_bar_->is_open() && find_bar_->has_text();
+  switch (action) {
+    case WindowAction::kReload:
+      webkit_web_view_reload(view_);
+      return true;
+    case WindowAction::kReloadBypassingCache:
+      webkit_web_view_reload_bypass_cache(view_);
+      return true;
+    case WindowAction::kBack:
+      if (!webkit_web_view_can_go_back(view_)) {
+        return false;
+      }
+      webkit_web_view_go_back(view_);
+      return true;
+    case WindowAction::kForward:
+      if (!webkit_web_view_can_go_forward(view_)) {
+        return false;
+      }
+      webkit_web_view_go_forward(view_);
+      return true;
+    case WindowAction::kFind:
+      open_find_bar();
+      return true;
+    case WindowAction::kFindNext:
+      if (finding) {
+        find_bar_->find_next();
+      } else {
+        open_find_bar();
+      }
+      return true;
+    case WindowAction::kFindPrevious:
+      if (finding) {
+        find_bar_->find_previous();
+      } else {
+        open_find_bar();
+      }
+      return true;
+    case WindowAction::kCloseFind:
+      if (!find_bar_ || !find_bar_->is_open()) {
+        return false;
+      }
+      find_bar_->close();
+      return true;
+    case WindowAction::kPrint:
+      // The dialog runs a loop of its own; it starts once this key press is done with.
+      g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_print_dialog, g_object_ref(view_),
+                      g_object_unref);
+      return true;
+    case WindowAction::kQuit:
+      if (GtkApplication* app = gtk_window_get_application(window_)) {
+        // Destroying the windows ends this object too, so that waits until the key press is done.
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, quit_application, g_object_ref(app),
+                        g_object_unref);
+        return true;
+      }
+      return false;
+    case WindowAction::kCloseWindow:
+      gtk_window_close(window_);
+      return true;
+  }
+  return false;
+}
+
+}  // namespace larkpost::shell

@@ -1,0 +1,208 @@
+"""The main window's keys, pressed for real through X: reload, back and forward, find in page,
+quit and close; keys outside the window's key map reach the page untouched."""
+
+import subprocess
+import time
+import unittest
+
+from harness import ORIGIN, AppTestCase, geometry, wait_until
+from test_instance import name_has_owner
+from test_splash import SPLASH, WithoutService, splash_loaded, try_eval
+
+STARTUP_TIMEOUT = 60
+WAIT_TIMEOUT = 15
+# How long a key that must change nothing is given to change something anyway.
+SETTLE_S = 0.7
+
+# Every key press the page sees, as "Ctrl+Alt+key", in `window.keys`; presses of the modifier keys
+# themselves are left out.
+KEY_LOG = (b"<script>window.keys = []; addEventListener('keydown', e => {"
+           b"if (!['Control', 'Shift', 'Alt'].includes(e.key)) keys.push("
+           b"(e.ctrlKey ? 'Ctrl+' : '') + (e.altKey ? 'Alt+' : '') + e.key); });</script>")
+FIRST = (b"<!doctype html><title>first</title><body>"
+         b"<p id=text>Larkpost keeps a lark, a LARK and one more lark.</p>"
+         b"<a id=next href='/second'>second</a>" + KEY_LOG)
+SECOND = b"<!doctype html><title>second</title><body><p id=second>second</p>" + KEY_LOG
+
+
+def press(*keys):
+    """Presses each xdotool key combination ("ctrl+r") in turn on the focused window."""
+    subprocess.run(["xdotool", "key", "--delay", "80", *keys], check=True, timeout=30)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "80", text], check=True, timeout=30)
+
+
+class KeysTestCase(AppTestCase):
+    def start_on(self, path):
+        """Launches the program, waits for the service page at `path` with its key log and gives
+        the window the keyboard focus."""
+        self.origin.routes["/"] = (200, {"Content-Type": "text/html"}, FIRST)
+        self.origin.routes["/second"] = (200, {"Content-Type": "text/html"}, SECOND)
+        app = self.launch()
+        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
+        self.window = app.wait_for_window()
+        self.wait_for_page(app, path, STARTUP_TIMEOUT)
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(self.window)], check=True,
+                       timeout=30)
+        return app
+
+    def wait_for_page(self, app, path, timeout=WAIT_TIMEOUT):
+        wait_until(lambda: try_eval(app, "return document.readyState === 'complete' && "
+                                         "Array.isArray(window.keys) && location.href")
+                   == ORIGIN + path, timeout, what=f"the page {path}, last {app.uri()}")
+
+    def page_keys(self, app):
+        return app.eval("return window.keys")
+
+    def assert_page_gets(self, app, key, logged):
+        """Presses `key` while the page's key log is empty, waits for the page to log it as
+        `logged` and empties the log again."""
+        press(key)
+        wait_until(lambda: self.page_keys(app) == [logged], WAIT_TIMEOUT,
+                   what=f"the page to receive {logged}, last {self.page_keys(app)}")
+        app.eval("window.keys.length = 0")
+
+    def assert_stays(self, app, path, marker):
+        """The document marked with `marker` is still the one at `path`."""
+        time.sleep(SETTLE_S)
+        self.assertEqual(app.uri(), ORIGIN + path)
+        self.assertEqual(app.eval("return window.marker ?? null"), marker)
+
+
+class Navigation(KeysTestCase):
+    def test_reload_keys_ask_the_service_again_and_the_forced_one_skips_the_cache(self):
+        app = self.start_on("/")
+        for key, cache_control in [("ctrl+r", None), ("F5", None), ("ctrl+shift+r", "no-cache")]:
+            with self.subTest(key=key):
+                before = len(self.origin.seen("/"))
+                press(key)
+                served = wait_until(lambda: self.origin.seen("/")[before:], WAIT_TIMEOUT,
+                                    what=f"GET / again after {key}")
+                self.assertEqual(served[0].headers.get("Cache-Control"), cache_control)
+                self.wait_for_page(app, "/")
+
+    def test_back_and_forward_move_through_history_and_do_nothing_without_it(self):
+        app = self.start_on("/")
+        # The splash page replaced itself, so the service page starts the history.
+        app.eval("window.marker = 'first'")
+        self.assert_page_gets(app, "alt+Left", "Alt+ArrowLeft")
+        self.assert_stays(app, "/", "first")
+
+        app.eval("setTimeout(() => document.getElementById('next').click(), 0)")
+        self.wait_for_page(app, "/second")
+        app.eval("window.marker = 'second'")
+        self.assert_page_gets(app, "alt+Right", "Alt+ArrowRight")
+        self.assert_stays(app, "/second", "second")
+
+        x, y, width, height = geometry(self.window)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2),
+                        str(y + height // 2)], check=True, timeout=30)
+        # A key the page saw would show in the log of the document it was pressed on, which the
+        # back-forward cache brings back.
+        for back, forward in [("alt+Left", "alt+Right"), ("mouse 8", "mouse 9")]:
+            with self.subTest(back=back, forward=forward):
+                for key, path in [(back, "/"), (forward, "/second")]:
+                    self.assertEqual(app.eval("return window.keys.splice(0)"), [])
+                    if key.startswith("mouse"):
+                        subprocess.run(["xdotool", "click", key.split()[1]], check=True,
+                                       timeout=30)
+                    else:
+                        press(key)
+                    wait_until(lambda: app.uri() == ORIGIN + path, WAIT_TIMEOUT,
+                               what=f"{path} after {key}")
+                    self.wait_for_page(app, path)
+        self.assertEqual(self.page_keys(app), [])
+
+    def test_zoom_keys_do_nothing_and_reach_the_page(self):
+        app = self.start_on("/")
+        for key, logged in [("ctrl+plus", "Ctrl++"), ("ctrl+equal", "Ctrl+="),
+                            ("ctrl+minus", "Ctrl+-"), ("ctrl+0", "Ctrl+0"),
+                            ("ctrl+KP_Add", "Ctrl++"), ("ctrl+KP_Subtract", "Ctrl+-")]:
+            with self.subTest(key=key):
+                self.assert_page_gets(app, key, logged)
+        time.sleep(SETTLE_S)
+        self.assertEqual(app.eval("return [innerWidth, devicePixelRatio]"), [1280, 1])
+
+
+class SplashPage(WithoutService):
+    def test_reload_reloads_the_splash_page(self):
+        app = self.launch()
+        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
+        window = app.wait_for_window()
+        first = splash_loaded(app)
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], check=True, timeout=30)
+        press("ctrl+r")
+        reloaded = wait_until(lambda: (lambda s: s if s and s[0] > first else None)(
+            try_eval(app, "return document.readyState === 'complete' && "
+                          "[performance.timeOrigin, location.href]")),
+            WAIT_TIMEOUT, interval=0.02, what="the reloaded splash page")
+        self.assertEqual(reloaded[1], SPLASH)
+
+
+class FindInPage(KeysTestCase):
+    def wait_for_bar(self, app, **expected):
+        return wait_until(lambda: (lambda bar: bar if all(bar[k] == v for k, v in expected.items())
+                                   else None)(app.find_bar()),
+                          WAIT_TIMEOUT, what=f"the find bar {expected}, last {app.find_bar()}")
+
+    def test_finds_text_steps_through_it_and_gives_the_keys_back_to_the_page(self):
+        app = self.start_on("/")
+        app.eval("""const text = document.getElementById("text").firstChild;
+                    getSelection().setBaseAndExtent(text, 9, text, 14);""")
+        page = "return [document.documentElement.outerHTML, String(getSelection())]"
+        before = app.eval(page)
+        self.assertEqual(before[1], "keeps")
+        self.assertEqual(app.find_bar(), {"open": False, "text": "", "status": ""})
+
+        press("ctrl+f")
+        self.wait_for_bar(app, open=True)
+        type_text("lark")
+        # "Larkpost", "lark", "LARK", "lark": the search ignores case.
+        self.wait_for_bar(app, text="lark", status="1 of 4")
+        for key, status in [("Return", "2 of 4"), ("F3", "3 of 4"), ("ctrl+g", "4 of 4"),
+                            ("Return", "1 of 4"), ("shift+F3", "4 of 4"),
+                            ("ctrl+shift+g", "3 of 4")]:
+            with self.subTest(key=key):
+                press(key)
+                self.wait_for_bar(app, status=status)
+        type_text("s")
+        self.wait_for_bar(app, text="larks", status="No matches")
+        press("BackSpace")
+        self.wait_for_bar(app, text="lark", status="1 of 4")
+
+        press("Escape")
+        self.wait_for_bar(app, open=False)
+        self.assertEqual(self.page_keys(app), [], "the page saw keys meant for the find bar")
+        self.assertEqual(app.eval(page), before)
+        # The page has the keyboard again, Escape included once the bar is closed.
+        self.assert_page_gets(app, "x", "x")
+        self.assert_page_gets(app, "Escape", "Escape")
+
+        # Opening again searches for the same text; without text the bar says nothing.
+        press("ctrl+f")
+        self.wait_for_bar(app, open=True, text="lark", status="1 of 4")
+        press(*["BackSpace"] * 4)
+        self.wait_for_bar(app, text="", status="")
+        type_text("one")
+        self.wait_for_bar(app, text="one", status="1 of 1")
+        press("Escape")
+        self.wait_for_bar(app, open=False)
+
+
+class Ending(KeysTestCase):
+    def test_quit_and_close_keys_end_the_program_as_closing_it_does(self):
+        for key in ("ctrl+q", "ctrl+w"):
+            with self.subTest(key=key):
+                app = self.start_on("/")
+                press(key)
+                self.assertEqual(app.wait(timeout=WAIT_TIMEOUT), 0)
+                self.assertEqual(app.stderr, "")
+        # The guard let its name go, so the next launch is the owner rather than handing over.
+        app = self.start_on("/")
+        self.assertTrue(name_has_owner(self.bus))
+        self.assertIsNone(app.process.poll())
+
+if __name__ == "__main__":
+    unittest.main()
