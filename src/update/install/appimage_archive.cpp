@@ -3,9 +3,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <memory>
@@ -25,24 +22,8 @@ std::string reader_error(archive* reader) {
   return message != nullptr ? std::string(message) : os_error(archive_errno(reader));
 }
 
-std::expected<void, std::string> write_all(int fd, const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t written = write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written < 0) {
-      return std::unexpected(os_error(errno));
-    }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return {};
-}
-
 // archive_read_data fills the holes of sparse entries with zeros, so the file gets every byte.
-std::expected<void, std::string> copy_entry_data(archive* reader, int fd) {
+std::expected<void, std::string> copy_entry_data(archive* reader, int fd, const FileCalls& calls) {
   std::array<char, 64 * 1024> chunk;
   while (true) {
     const la_ssize_t count = archive_read_data(reader, chunk.data(), chunk.size());
@@ -52,27 +33,11 @@ std::expected<void, std::string> copy_entry_data(archive* reader, int fd) {
     if (count < 0) {
       return std::unexpected(reader_error(reader));
     }
-    if (auto written = write_all(fd, chunk.data(), static_cast<std::size_t>(count)); !written) {
+    const auto bytes = std::as_bytes(std::span(chunk.data(), static_cast<std::size_t>(count)));
+    if (auto written = write_all(calls, fd, bytes); !written) {
       return written;
     }
   }
-}
-
-std::expected<void, std::string> extract_entry(archive* reader, archive_entry* entry,
-                                               const std::string& destination) {
-  const int fd =
-      open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    return std::unexpected(os_error(errno));
-  }
-  auto copied = copy_entry_data(reader, fd);
-  if (copied && fchmod(fd, archive_entry_perm(entry) & 0777) != 0) {
-    copied = std::unexpected(os_error(errno));
-  }
-  if (close(fd) != 0 && copied) {
-    copied = std::unexpected(os_error(errno));
-  }
-  return copied;
 }
 
 }  // namespace
@@ -88,8 +53,8 @@ bool has_appimage_extension(std::string_view entry_path) {
   return dot != std::string_view::npos && dot != 0 && name.substr(dot + 1) == "AppImage";
 }
 
-std::expected<ArchiveExtraction, std::string> extract_appimage_entry(
-    std::span<const std::byte> package, const std::string& destination) {
+std::expected<std::optional<mode_t>, std::string> extract_appimage_entry(
+    std::span<const std::byte> package, int fd, const FileCalls& calls) {
   ArchiveReader reader(archive_read_new());
   if (!reader) {
     return std::unexpected(os_error(ENOMEM));
@@ -97,13 +62,13 @@ std::expected<ArchiveExtraction, std::string> extract_appimage_entry(
   archive_read_support_filter_gzip(reader.get());
   archive_read_support_format_tar(reader.get());
   if (archive_read_open_memory(reader.get(), package.data(), package.size()) != ARCHIVE_OK) {
-    return ArchiveExtraction::no_appimage_entry;
+    return std::nullopt;
   }
   archive_entry* entry = nullptr;
   while (true) {
     const int result = archive_read_next_header(reader.get(), &entry);
     if (result == ARCHIVE_EOF || result == ARCHIVE_FATAL) {
-      return ArchiveExtraction::no_appimage_entry;
+      return std::nullopt;
     }
     if (result == ARCHIVE_RETRY) {
       continue;
@@ -111,10 +76,10 @@ std::expected<ArchiveExtraction, std::string> extract_appimage_entry(
     const char* path = archive_entry_pathname(entry);
     if (path != nullptr && archive_entry_filetype(entry) == AE_IFREG &&
         archive_entry_hardlink(entry) == nullptr && has_appimage_extension(path)) {
-      if (auto extracted = extract_entry(reader.get(), entry, destination); !extracted) {
-        return std::unexpected(extracted.error());
+      if (auto copied = copy_entry_data(reader.get(), fd, calls); !copied) {
+        return std::unexpected(copied.error());
       }
-      return ArchiveExtraction::extracted;
+      return static_cast<mode_t>(archive_entry_perm(entry) & 0777);
     }
   }
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "update/install/file_calls.h"
 
 namespace larkpost::update::install {
 
@@ -14,15 +19,14 @@ namespace larkpost::update::install {
 // "Larkpost.appimage" and "Larkpost.AppImage.zsync" do not.
 [[nodiscard]] bool has_appimage_extension(std::string_view entry_path);
 
-enum class ArchiveExtraction { extracted, no_appimage_entry };
-
-// Reads `package` as a gzip-compressed tar archive and writes the first regular-file entry whose
-// path has the "AppImage" extension to `destination`, as a new file that takes only the entry's
-// read, write and execute bits (never set-id or sticky). Entries that cannot be read are skipped;
-// a stream that stops being readable ends the walk. Nothing is written anywhere but
-// `destination`: the entry's path only selects the entry. Fails with the archive reader's or the
-// operating system's message; a failed write may leave a partial file at `destination`.
-[[nodiscard]] std::expected<ArchiveExtraction, std::string> extract_appimage_entry(
-    std::span<const std::byte> package, const std::string& destination);
+// Reads `package` as a gzip-compressed tar archive and writes the content of the first
+// regular-file entry whose path has the "AppImage" extension to `fd` through `calls.write`.
+// Returns that entry's read, write and execute bits (never set-id or sticky), or std::nullopt when
+// no entry qualifies. Entries that cannot be read are skipped; a stream that stops being readable
+// ends the walk. Nothing is written anywhere but `fd`: the entry's path only selects the entry.
+// Fails with the archive reader's or the operating system's message, possibly after part of the
+// entry was written.
+[[nodiscard]] std::expected<std::optional<mode_t>, std::string> extract_appimage_entry(
+    std::span<const std::byte> package, int fd, const FileCalls& calls);
 
 }  // namespace larkpost::update::install

@@ -9,8 +9,9 @@
 
 namespace larkpost::update::install {
 
-// The appimage half of install(): replaces the installed program with the package, keeping the
-// old program as a backup on the same file system until the new one is in place.
+// The appimage half of install(): replaces the installed program with the package in one atomic
+// step once the new program is complete on disk, keeping the old program as a backup on the same
+// file system until that step is durable.
 [[nodiscard]] std::expected<void, std::string> replace_appimage(
     std::span<const std::byte> package, const InstallEnvironment& environment);
 

@@ -2,10 +2,11 @@
 
 #include <cstddef>
 #include <expected>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+
+#include "update/install/file_calls.h"
 
 namespace larkpost::update::install {
 
@@ -26,9 +27,8 @@ struct InstallEnvironment {
   std::optional<std::string> home;
   // The program file an update replaces (APPIMAGE, else the running executable).
   std::string installed_program;
-  // Moves a file the way rename(2) does: 0, or -1 with errno set. Only the AppImage replacement
-  // uses it; the program keeps ::rename, tests substitute one that fails on purpose.
-  std::function<int(const char* from, const char* to)> rename_path = ::rename;
+  // How the AppImage replacement writes and moves files; only it uses them.
+  FileCalls files;
 };
 
 // Reads PATH, TMPDIR, XDG_CACHE_HOME and HOME (falling back to the password database for the home
@@ -45,13 +45,17 @@ struct InstallEnvironment {
 // with a password from zenity or kdialog, then sudo on the terminal ("Failed to install
 // package"). No usable temporary location: "failed to create temporary directory".
 //
-// appimage: the installed program is moved into a work directory on its own file system
-// ("temp directory is not on the same mount point as the AppImage" when there is none) and the
-// new one is written in its place, from the first regular "*.AppImage" entry when the package is
-// a gzip-compressed tar ("binary for the current target not found in the archive" without one),
-// else from the package bytes with the old permission bits. On failure the old program is put
-// back; if even that fails, the error ends with "; the previous program is kept at <path>" and
-// that file is left on disk.
+// appimage: the new program is written completely into a work directory on the installed
+// program's file system ("temp directory is not on the same mount point as the AppImage" when
+// there is none), from the first regular "*.AppImage" entry when the package is a gzip-compressed
+// tar ("binary for the current target not found in the archive" without one), else from the
+// package bytes with the old permission bits. Only once it is on disk does it take the installed
+// program's place, in one step that leaves the previous program in the work directory as the
+// backup. So the program path names a complete program, old or new, at every moment, even when
+// the process is killed or the power fails mid-install. A failure before that step leaves the
+// program untouched; one after it (the directory's entries cannot be made durable) puts the backup
+// back, and if even that fails, the error ends with "; the previous program is kept at <path>"
+// and that file is left on disk.
 //
 // The work directory is removed whatever the outcome, except in that last case. Other failures
 // carry the operating system's message, e.g. "No such file or directory".

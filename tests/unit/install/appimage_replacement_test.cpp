@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -48,9 +49,9 @@ class AppImageReplacementTest : public ::testing::Test {
     write_old_program();
     environment_.tmpdir = tmp_;
     environment_.installed_program = program_;
-    environment_.rename_path = [this](const char* from, const char* to) {
-      renamed_to_.push_back(to);
-      return ::rename(from, to);
+    environment_.files.exchange = [this](const char* first, const char* second) {
+      exchanged_.push_back(first);
+      return exchange_paths(first, second);
     };
   }
 
@@ -63,16 +64,16 @@ class AppImageReplacementTest : public ::testing::Test {
     EXPECT_THAT(testing::work_directories_in(app_), IsEmpty());
   }
 
-  // Where the installed program was moved by the first rename of the last install.
+  // Where the installed program went when the new one was swapped in by the last install.
   [[nodiscard]] std::string backup_path() const {
-    return renamed_to_.empty() ? std::string() : renamed_to_.front();
+    return exchanged_.empty() ? std::string() : exchanged_.front();
   }
 
   ScratchDirectory disk_;
   std::string app_ = disk_.make_directory("app");
   std::string tmp_ = disk_.make_directory("tmp");
   std::string program_ = app_ + "/Larkpost.AppImage";
-  std::vector<std::string> renamed_to_;
+  std::vector<std::string> exchanged_;
   InstallEnvironment environment_;
 };
 
@@ -106,7 +107,7 @@ TEST_F(AppImageReplacementTest, WorkDirectoryIsMadeOnTheProgramsFileSystem) {
         Case{"program directory after foreign TMPDIR and cache", foreign.path(), app_}}) {
     SCOPED_TRACE(test.name);
     write_old_program();
-    renamed_to_.clear();
+    exchanged_.clear();
     environment_.tmpdir = foreign.path();
     environment_.xdg_cache_home = test.xdg_cache_home;
 
@@ -140,7 +141,7 @@ TEST_F(AppImageReplacementTest, NoLocationOnTheProgramsFileSystemLeavesItUntouch
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "temp directory is not on the same mount point as the AppImage");
   EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_THAT(renamed_to_, IsEmpty());
+  EXPECT_THAT(exchanged_, IsEmpty());
   EXPECT_THAT(testing::work_directories_in(foreign.path()), IsEmpty());
   expect_old_program_in_place();
 }
@@ -186,7 +187,7 @@ TEST_F(AppImageReplacementTest, ArchiveInstallsTheFirstRegularAppImageEntry) {
   }
 }
 
-TEST_F(AppImageReplacementTest, ArchiveWithoutAnAppImageEntryRestoresTheProgram) {
+TEST_F(AppImageReplacementTest, ArchiveWithoutAnAppImageEntryLeavesTheProgram) {
   struct Case {
     const char* name;
     std::string package;
@@ -200,18 +201,17 @@ TEST_F(AppImageReplacementTest, ArchiveWithoutAnAppImageEntryRestoresTheProgram)
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    renamed_to_.clear();
 
     const auto result = install(InstallProcedure::appimage, bytes_of(test.package), environment_);
 
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), kNotFound);
-    EXPECT_EQ(renamed_to_.size(), 2u);
+    EXPECT_THAT(exchanged_, IsEmpty());
     expect_old_program_in_place();
   }
 }
 
-TEST_F(AppImageReplacementTest, ArchiveCutShortRestoresTheProgram) {
+TEST_F(AppImageReplacementTest, ArchiveCutShortLeavesTheProgram) {
   std::string noise(512 * 1024, '\0');
   std::mt19937 random(7);
   for (char& byte : noise) {
@@ -228,30 +228,158 @@ TEST_F(AppImageReplacementTest, ArchiveCutShortRestoresTheProgram) {
   expect_old_program_in_place();
 }
 
-TEST_F(AppImageReplacementTest, FailedRestoreKeepsTheBackupAndSaysWhereItIs) {
-  // After the program is moved away a directory takes its place: writing the new program fails,
-  // and so does moving the backup back over the directory.
-  int renames = 0;
-  environment_.rename_path = [&](const char* from, const char* to) {
-    renamed_to_.push_back(to);
-    const int result = ::rename(from, to);
-    if (++renames == 1) {
-      std::filesystem::create_directory(program_);
-    }
-    return result;
+TEST_F(AppImageReplacementTest, NewProgramIsOnDiskBeforeItIsSwappedInAndTheSwapAfter) {
+  std::vector<std::string> calls;
+  environment_.files.fsync = [&](int fd) {
+    struct stat status {};
+    fstat(fd, &status);
+    calls.push_back(S_ISDIR(status.st_mode) ? "fsync directory" : "fsync file");
+    return ::fsync(fd);
+  };
+  environment_.files.exchange = [&](const char* first, const char* second) {
+    calls.push_back("exchange");
+    return exchange_paths(first, second);
   };
 
-  const auto result = install(InstallProcedure::appimage, bytes_of("new"), environment_);
+  ASSERT_TRUE(install(InstallProcedure::appimage, bytes_of("new"), environment_).has_value());
 
-  ASSERT_FALSE(result.has_value());
-  const std::string backup = backup_path();
-  EXPECT_EQ(result.error(), "Is a directory; the previous program is kept at " + backup);
-  EXPECT_TRUE(backup.starts_with(tmp_ + "/larkpost-update-")) << backup;
-  EXPECT_EQ(testing::read_file(backup), kOldProgram);
-  EXPECT_EQ(testing::file_mode(backup), kOldMode);
+  EXPECT_THAT(calls, ElementsAre("fsync file", "exchange", "fsync directory"));
 }
 
-TEST_F(AppImageReplacementTest, FailuresBeforeTheProgramIsMovedAreOperatingSystemErrors) {
+TEST_F(AppImageReplacementTest, WithoutSwappingALinkIsTheBackupAndTheNewProgramIsRenamedIn) {
+  struct Case {
+    const char* name;
+    int exchange_error;
+    bool installs;
+  };
+  for (const Case& test :
+       {Case{"file system cannot swap", EINVAL, true}, Case{"kernel cannot swap", ENOSYS, true},
+        Case{"swap refused for another reason", EACCES, false}}) {
+    SCOPED_TRACE(test.name);
+    write_old_program();
+    std::vector<std::string> renamed_to;
+    environment_.files.exchange = [&](const char*, const char*) {
+      errno = test.exchange_error;
+      return -1;
+    };
+    environment_.files.rename = [&](const char* from, const char* to) {
+      // The backup link exists by the time the new program is renamed over the program path.
+      if (to == program_) {
+        const std::string backup =
+            std::filesystem::path(from).parent_path().string() + "/current_app.AppImage";
+        EXPECT_EQ(testing::read_file(backup), kOldProgram);
+      }
+      renamed_to.push_back(to);
+      return ::rename(from, to);
+    };
+
+    const auto result = install(InstallProcedure::appimage, bytes_of("new"), environment_);
+
+    if (test.installs) {
+      ASSERT_TRUE(result.has_value()) << result.error();
+      EXPECT_EQ(testing::read_file(program_), "new");
+      EXPECT_EQ(testing::file_mode(program_), kOldMode);
+      ASSERT_EQ(renamed_to.size(), 2u);
+      EXPECT_EQ(renamed_to.back(), program_);
+      EXPECT_THAT(testing::work_directories_in(tmp_), IsEmpty());
+    } else {
+      ASSERT_FALSE(result.has_value());
+      EXPECT_EQ(result.error(), "Permission denied");
+      EXPECT_THAT(renamed_to, IsEmpty());
+      expect_old_program_in_place();
+    }
+  }
+}
+
+TEST_F(AppImageReplacementTest, FailuresBeforeTheSwapLeaveTheProgramUntouched) {
+  const std::string archive =
+      testing::gzip_tar({{"Larkpost.AppImage", std::string(200 * 1024, 'x'), 0755}});
+  struct Case {
+    const char* name;
+    std::string package;
+    int failing_write;  // 0: no write fails
+    bool file_sync_fails;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {"disk full at the first write", "new", 1, false, "No space left on device"},
+      {"disk full in the middle of an archive entry", archive, 2, false, "No space left on device"},
+      {"new program cannot be synced", "new", 0, true, "Input/output error"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    exchanged_.clear();
+    int writes = 0;
+    environment_.files.write = [&](int fd, const void* data, std::size_t size) -> ssize_t {
+      if (++writes == test.failing_write) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return ::write(fd, data, size);
+    };
+    environment_.files.fsync = [&](int fd) {
+      if (test.file_sync_fails) {
+        errno = EIO;
+        return -1;
+      }
+      return ::fsync(fd);
+    };
+
+    const auto result = install(InstallProcedure::appimage, bytes_of(test.package), environment_);
+
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), test.error);
+    EXPECT_THAT(exchanged_, IsEmpty());
+    expect_old_program_in_place();
+  }
+}
+
+TEST_F(AppImageReplacementTest, SwapThatCannotBeMadeDurableIsUndone) {
+  struct Case {
+    const char* name;
+    bool restore_fails;
+  };
+  for (const Case& test :
+       {Case{"backup put back", false}, Case{"backup cannot be put back", true}}) {
+    SCOPED_TRACE(test.name);
+    write_old_program();
+    exchanged_.clear();
+    environment_.files.fsync = [](int fd) {
+      struct stat status {};
+      fstat(fd, &status);
+      if (S_ISDIR(status.st_mode)) {
+        errno = EIO;
+        return -1;
+      }
+      return ::fsync(fd);
+    };
+    environment_.files.rename = [&](const char* from, const char* to) {
+      if (test.restore_fails) {
+        errno = EBUSY;
+        return -1;
+      }
+      return ::rename(from, to);
+    };
+
+    const auto result = install(InstallProcedure::appimage, bytes_of("new"), environment_);
+
+    ASSERT_FALSE(result.has_value());
+    if (test.restore_fails) {
+      const std::string backup = backup_path();
+      EXPECT_EQ(result.error(),
+                "Device or resource busy; the previous program is kept at " + backup);
+      EXPECT_TRUE(backup.starts_with(tmp_ + "/larkpost-update-")) << backup;
+      EXPECT_EQ(testing::read_file(backup), kOldProgram);
+      EXPECT_EQ(testing::file_mode(backup), kOldMode);
+      std::filesystem::remove_all(std::filesystem::path(backup).parent_path());
+    } else {
+      EXPECT_EQ(result.error(), "Input/output error");
+      expect_old_program_in_place();
+    }
+  }
+}
+
+TEST_F(AppImageReplacementTest, FailuresBeforeAWorkDirectoryIsChosenAreOperatingSystemErrors) {
   const std::string cache = disk_.make_directory("cache");
   struct Case {
     const char* name;
