@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "services/bridge/event_service.h"
 #include "services/bridge/invoke_key.h"
 #include "shell/channel_store.h"
 #include "shell/colour_scheme.h"
+#include "shell/sandbox_decision.h"
 #include "shell/services/shell_services.h"
 #include "shell/test_hooks.h"
 #include "shell/web_context.h"
@@ -17,6 +20,7 @@ GtkRuntime::GtkRuntime(Context context, ServiceList services, SetupHook setup)
     : context_(std::move(context)), services_(std::move(services)), setup_(std::move(setup)) {}
 
 std::expected<void, std::string> GtkRuntime::start() {
+  sandbox_probe_ = SandboxProbe::start(kBubblewrapPath, namespace_test_arguments("/bin/true"));
   // No application id: the shell's own single-instance handling is the guard service.
   app_ = gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
@@ -87,7 +91,7 @@ void GtkRuntime::create_windows() {
       continue;
     }
     if (web_ == nullptr) {
-      web_ = create_web_context(context_);
+      web_ = create_web_context(context_, web_sandbox());
       bridge_->register_scheme(web_);
     }
     auto window = std::make_unique<WebWindow>(config, context_, web_,
@@ -108,6 +112,19 @@ void GtkRuntime::create_windows() {
     }
     windows_[config.label] = std::move(window);
   }
+}
+
+bool GtkRuntime::web_sandbox() {
+  std::optional<ProbeOutcome> probe;
+  if (sandbox_probe_) {
+    probe = sandbox_probe_->finish();
+    sandbox_probe_.reset();
+  }
+  const SandboxChoice choice = choose_sandbox(probe, access(kDbusProxyPath, X_OK) == 0);
+  if (!choice.enabled) {
+    std::fprintf(stderr, "%s\n", choice.notice.c_str());
+  }
+  return choice.enabled;
 }
 
 void GtkRuntime::forget_window(const std::string& label) {

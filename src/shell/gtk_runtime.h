@@ -15,6 +15,7 @@
 #include "shell/main_loop_queue.h"
 #include "shell/page_bridge.h"
 #include "shell/runtime.h"
+#include "shell/sandbox_probe.h"
 #include "shell/service_list.h"
 #include "shell/setup_hook.h"
 #include "shell/task_runner.h"
@@ -55,6 +56,9 @@ class GtkRuntime final : public Runtime,
   static void on_activate(GtkApplication* app, gpointer self);
   static void on_shutdown(GtkApplication* app, gpointer self);
   void create_windows();
+  // Waits for the namespace test started with the runtime and says whether web content can run
+  // sandboxed; when it cannot, says so on standard error.
+  [[nodiscard]] bool web_sandbox();
   void forget_window(const std::string& label);
   [[nodiscard]] std::vector<std::string> page_scripts() const;
 
@@ -63,6 +67,7 @@ class GtkRuntime final : public Runtime,
   SetupHook setup_;
   GtkApplication* app_ = nullptr;
   WebKitWebContext* web_ = nullptr;
+  std::optional<SandboxProbe> sandbox_probe_;
   std::optional<Tray> tray_;
   std::unique_ptr<PageBridge> bridge_;
   MainLoopQueue main_loop_;

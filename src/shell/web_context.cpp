@@ -6,7 +6,7 @@
 
 namespace larkpost::shell {
 
-WebKitWebContext* create_web_context(const Context& context) {
+WebKitWebContext* create_web_context(const Context& context, bool sandboxed) {
   const std::string& id = context.config.identifier;
   gchar* data_dir = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
   gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr);
@@ -17,6 +17,10 @@ WebKitWebContext* create_web_context(const Context& context) {
 
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // No path is added to the sandbox: pages reach the program only through the custom schemes
+  // and script messages, both answered in this process, and WebKit mounts what rendering needs
+  // (fonts, display, GPU) itself. Nothing of HOME is visible to web processes.
+  webkit_web_context_set_sandbox_enabled(web, sandboxed);
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
   webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);

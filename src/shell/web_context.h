@@ -12,7 +12,8 @@ inline constexpr const char* kAssetScheme = "app";
 
 // The web context every window of the application shares: website data kept between runs in
 // the user's data and cache directories under the application identifier, and the asset
-// scheme answered from the embedded table. `context` must outlive the returned object.
-[[nodiscard]] WebKitWebContext* create_web_context(const Context& context);
+// scheme answered from the embedded table. With `sandboxed`, web processes run in WebKit's
+// bubblewrap sandbox. `context` must outlive the returned object.
+[[nodiscard]] WebKitWebContext* create_web_context(const Context& context, bool sandboxed);
 
 }  // namespace larkpost::shell

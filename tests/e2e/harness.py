@@ -2,6 +2,7 @@
 bus that scripts/with-desktop provides, with a recording HTTP server standing in for the
 service origin, and helpers to look at windows and call the test hooks."""
 
+import fcntl
 import http.server
 import json
 import os
@@ -278,6 +279,21 @@ class Pointer:
         self.display.close()
 
 
+def claim_display_number():
+    """A display number that no other display of scripts/with-desktop or of this harness uses,
+    and the open lock file that holds it until closed. A display's socket file lives in the
+    machine-wide /tmp/.X11-unix, and sandboxed web processes reach the display only through that
+    file, so displays in different network namespaces must not share a number."""
+    for number in range(20, 100):
+        lock = open(f"/tmp/.larkpost-display-{number}.lock", "w")
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return number, lock
+        except BlockingIOError:
+            lock.close()
+    raise AssertionError("no free display number")
+
+
 class PrivateDisplay:
     """A virtual display of its own (Xvfb) with a window manager (openbox), for what only a window
     manager carries out, such as maximising or moving a window: the display of
@@ -288,6 +304,7 @@ class PrivateDisplay:
     def __init__(self):
         self.home = tempfile.mkdtemp(prefix="larkpost-e2e-wm-")
         self.processes = []
+        self.lock = None
         try:
             self._start()
         except BaseException:
@@ -295,10 +312,11 @@ class PrivateDisplay:
             raise
 
     def _start(self):
+        number, self.lock = claim_display_number()
         read, write = os.pipe()
         server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{self.WIDTH}x{self.HEIGHT}x24",
-             "-nolisten", "tcp"],
+            ["Xvfb", f":{number}", "-displayfd", str(write), "-screen", "0",
+             f"{self.WIDTH}x{self.HEIGHT}x24", "-nolisten", "tcp"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(server)
         os.close(write)
@@ -324,6 +342,8 @@ class PrivateDisplay:
         for process in reversed(self.processes):
             process.terminate()
             process.wait()
+        if self.lock is not None:
+            self.lock.close()
         shutil.rmtree(self.home, ignore_errors=True)
 
 

@@ -1,0 +1,109 @@
+"""Web content runs in WebKit's bubblewrap sandbox: the web process has a file-system view of its
+own without the user's home, and where the sandbox cannot be set up the program says so in one
+line and shows its pages unsandboxed."""
+
+import json
+import os
+import shutil
+import tempfile
+import time
+import unittest
+
+from harness import BINARY, AppTestCase, wait_until
+
+STARTUP_TIMEOUT = 60
+SECRET = "larkpost-e2e-secret-4f1c"
+
+
+def web_processes(app):
+    """The pids of the WebKitWebProcess processes below the program."""
+    parents, names = {}, {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/status") as status:
+                fields = dict(line.split(":\t", 1) for line in status if ":\t" in line)
+        except OSError:
+            continue
+        parents[int(entry)] = int(fields["PPid"])
+        names[int(entry)] = fields["Name"].strip()
+
+    def below_program(pid):
+        while pid > 1:
+            pid = parents.get(pid, 0)
+            if pid == app.process.pid:
+                return True
+        return False
+    return [pid for pid, name in names.items()
+            if name.startswith("WebKitWebProc") and below_program(pid)]
+
+
+def mount_namespace(pid):
+    return os.readlink(f"/proc/{pid}/ns/mnt")
+
+
+class SandboxTestCase(AppTestCase):
+    def start(self, *args, **kwargs):
+        """Runs the program with a file in its HOME and waits for the service origin's page."""
+        home = tempfile.mkdtemp(prefix="larkpost-e2e-secret-home-")
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        self.secret = os.path.join(home, "secret.txt")
+        with open(self.secret, "w") as file:
+            file.write(SECRET)
+        app = self.launch(*args, env={"HOME": home}, **kwargs)
+        app.wait_for_hooks(STARTUP_TIMEOUT)
+        wait_until(lambda: app.eval("return document.getElementById('service') !== null && "
+                                    "typeof window.__LARKPOST_BRIDGE__?.invoke === 'function'"),
+                   STARTUP_TIMEOUT, what="the service page with its bridge")
+        return app
+
+    def web_process(self, app):
+        return wait_until(lambda: web_processes(app), STARTUP_TIMEOUT,
+                          what="the web process")[0]
+
+
+class Sandboxed(SandboxTestCase):
+    def test_the_web_process_sees_its_own_file_system_without_home(self):
+        app = self.start()
+        web = self.web_process(app)
+        self.assertNotEqual(mount_namespace(web), mount_namespace(app.process.pid))
+        self.assertTrue(os.path.exists(f"/proc/{app.process.pid}/root{self.secret}"))
+        self.assertFalse(os.path.exists(f"/proc/{web}/root{self.secret}"))
+
+        # Nor does the page reach it, by fetching it or by going there.
+        page = app.uri()
+        url = "file://" + self.secret
+        result = app.eval(f"""
+            const url = {json.dumps(url)};
+            let fetched;
+            try {{ fetched = await (await fetch(url)).text(); }} catch (e) {{ fetched = "refused"; }}
+            location.href = url;
+            return fetched;""")
+        self.assertEqual(result, "refused")
+        time.sleep(2)
+        self.assertEqual(app.uri(), page)
+        self.assertNotIn(SECRET, app.eval("return document.documentElement.outerHTML"))
+
+        self.assertEqual(app.close(app.wait_for_window()), 0)
+        self.assertNotIn("sandbox", app.stderr)
+
+
+@unittest.skipUnless(os.geteuid() == 0, "only root can take CAP_SYS_ADMIN away from the program")
+class SandboxUnavailable(SandboxTestCase):
+    """As in a container that grants neither CAP_SYS_ADMIN nor user namespaces to bubblewrap."""
+
+    def test_the_page_shows_unsandboxed_and_one_line_says_so(self):
+        app = self.start("--bounding-set=-sys_admin", BINARY, binary="/usr/bin/setpriv")
+        web = self.web_process(app)
+        self.assertEqual(mount_namespace(web), mount_namespace(app.process.pid))
+        self.assertEqual(app.eval("return await window.__LARKPOST_BRIDGE__.invoke('greet')"
+                                  ".catch((e) => e)"), "Command greet not found")
+        self.assertEqual(app.close(app.wait_for_window()), 0)
+        self.assertEqual(app.stderr.splitlines(), [
+            "web content runs without a sandbox: bubblewrap cannot set it up here "
+            "(Creating new namespace failed: Operation not permitted)"])
+
+
+if __name__ == "__main__":
+    unittest.main()
