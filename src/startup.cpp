@@ -58,7 +58,8 @@ void run_application(int argc, char** argv) {
       .service(services::notification::make_notification_service())
       .service(services::os::make_os_service())
       .service(services::shell::make_shell_service())
-      .setup(setup);
+      .setup(setup)
+      .download_finished(services::notification::notify_download_complete);
 
   auto context = build_on_thread(build_app_context);
   if (!context) {

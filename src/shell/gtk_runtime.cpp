@@ -16,8 +16,12 @@
 
 namespace larkpost::shell {
 
-GtkRuntime::GtkRuntime(Context context, ServiceList services, SetupHook setup)
-    : context_(std::move(context)), services_(std::move(services)), setup_(std::move(setup)) {}
+GtkRuntime::GtkRuntime(Context context, ServiceList services, SetupHook setup,
+                       DownloadHook download_finished)
+    : context_(std::move(context)),
+      services_(std::move(services)),
+      setup_(std::move(setup)),
+      downloads_(std::move(download_finished)) {}
 
 std::expected<void, std::string> GtkRuntime::start() {
   sandbox_probe_ = SandboxProbe::start(kBubblewrapPath, namespace_test_arguments("/bin/true"));
@@ -93,6 +97,7 @@ void GtkRuntime::create_windows() {
     if (web_ == nullptr) {
       web_ = create_web_context(context_, web_sandbox());
       bridge_->register_scheme(web_);
+      downloads_.attach(web_, AppHandle(shared_from_this()));
     }
     auto window = std::make_unique<WebWindow>(config, context_, web_,
                                               bridge_->page_scripts(config, service_scripts));

@@ -12,6 +12,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "shell/download_hook.h"
+#include "shell/downloads.h"
 #include "shell/main_loop_queue.h"
 #include "shell/page_bridge.h"
 #include "shell/runtime.h"
@@ -31,7 +33,8 @@ class GtkRuntime final : public Runtime,
                          public WindowAccess,
                          public std::enable_shared_from_this<GtkRuntime> {
  public:
-  GtkRuntime(Context context, ServiceList services, SetupHook setup);
+  GtkRuntime(Context context, ServiceList services, SetupHook setup,
+             DownloadHook download_finished);
 
   // The build steps that need the runtime to exist already (services receive handles to it).
   [[nodiscard]] std::expected<void, std::string> start();
@@ -51,6 +54,7 @@ class GtkRuntime final : public Runtime,
   std::vector<std::string> window_labels() const override;
   Tray* tray() override { return tray_ ? &*tray_ : nullptr; }
   [[nodiscard]] const WebWindow* web_window(std::string_view label) const;
+  Downloads& downloads() { return downloads_; }
 
  private:
   static void on_activate(GtkApplication* app, gpointer self);
@@ -70,6 +74,7 @@ class GtkRuntime final : public Runtime,
   std::optional<SandboxProbe> sandbox_probe_;
   std::optional<Tray> tray_;
   std::unique_ptr<PageBridge> bridge_;
+  Downloads downloads_;
   MainLoopQueue main_loop_;
   // Never destroyed: tasks still running when the process ends are abandoned.
   TaskRunner* tasks_ = new TaskRunner(4);

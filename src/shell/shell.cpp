@@ -16,9 +16,14 @@ ShellBuilder& ShellBuilder::setup(SetupHook hook) {
   return *this;
 }
 
+ShellBuilder& ShellBuilder::download_finished(DownloadHook hook) {
+  download_finished_ = std::move(hook);
+  return *this;
+}
+
 std::expected<Shell, std::string> ShellBuilder::build(Context context) && {
-  auto runtime =
-      std::make_shared<GtkRuntime>(std::move(context), std::move(services_), std::move(setup_));
+  auto runtime = std::make_shared<GtkRuntime>(std::move(context), std::move(services_),
+                                              std::move(setup_), std::move(download_finished_));
   if (auto started = runtime->start(); !started) {
     return std::unexpected(started.error());
   }

@@ -7,6 +7,7 @@
 
 #include "shell/app_handle.h"
 #include "shell/context.h"
+#include "shell/download_hook.h"
 #include "shell/service.h"
 #include "shell/service_list.h"
 #include "shell/setup_hook.h"
@@ -39,6 +40,8 @@ class ShellBuilder {
   // Appends `service`; one registered earlier under the same name is replaced.
   ShellBuilder& service(std::unique_ptr<Service> service);
   ShellBuilder& setup(SetupHook hook);
+  // Replaces the default, which does nothing.
+  ShellBuilder& download_finished(DownloadHook hook);
 
   // Creates the GTK application, the status-area icon, then initialises the services in
   // registration order, each with its section of the record. The window is created when the
@@ -48,6 +51,7 @@ class ShellBuilder {
  private:
   ServiceList services_;
   SetupHook setup_ = [](const AppHandle&) {};
+  DownloadHook download_finished_ = [](const AppHandle&, const std::string&) {};
 };
 
 }  // namespace larkpost::shell

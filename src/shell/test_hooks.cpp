@@ -20,6 +20,8 @@ constexpr const char* kIntrospection = R"(<node>
     <method name="Uri"><arg name="uri" type="s" direction="out"/></method>
     <method name="FindBar"><arg name="json" type="s" direction="out"/></method>
     <method name="ChannelSend"><arg name="callback" type="u" direction="in"/><arg name="messages" type="s" direction="in"/><arg name="done" type="s" direction="out"/></method>
+    <method name="AnswerSaveDialog"><arg name="path" type="s" direction="in"/><arg name="done" type="s" direction="out"/></method>
+    <method name="Downloads"><arg name="json" type="s" direction="out"/></method>
   </interface>
 </node>)";
 
@@ -40,6 +42,45 @@ void eval_finished(GObject* view, GAsyncResult* result, gpointer data) {
   g_object_unref(value);
 }
 
+const char* state_name(Downloads::State state) {
+  switch (state) {
+    case Downloads::State::Asking:
+      return "asking";
+    case Downloads::State::Cancelled:
+      return "cancelled";
+    case Downloads::State::Saving:
+      return "saving";
+    case Downloads::State::Failed:
+      return "failed";
+    case Downloads::State::Complete:
+      return "complete";
+  }
+  return "";
+}
+
+bool answer_download_hooks(GtkRuntime& runtime, const gchar* method, GVariant* parameters,
+                           GDBusMethodInvocation* invocation) {
+  if (g_strcmp0(method, "AnswerSaveDialog") == 0) {
+    const gchar* path = nullptr;
+    g_variant_get(parameters, "(&s)", &path);
+    runtime.downloads().answer_next_save_dialog(*path == '\0' ? SaveAnswer() : SaveAnswer(path));
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", ""));
+    return true;
+  }
+  if (g_strcmp0(method, "Downloads") == 0) {
+    auto records = nlohmann::json::array();
+    for (const auto& record : runtime.downloads().records()) {
+      records.push_back(
+          {{"folder", record.folder}, {"name", record.name}, {"state", state_name(record.state)}});
+    }
+    // A folder's name need not be UTF-8.
+    const std::string text = records.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", text.c_str()));
+    return true;
+  }
+  return false;
+}
+
 void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
              GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
   auto* runtime = static_cast<GtkRuntime*>(data);
@@ -47,6 +88,9 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
   if (view == nullptr) {
     g_dbus_method_invocation_return_dbus_error(invocation, "com.brisklane.larkpost.Test.Error",
                                                "no main window");
+    return;
+  }
+  if (answer_download_hooks(*runtime, method, parameters, invocation)) {
     return;
   }
   if (g_strcmp0(method, "Uri") == 0) {

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "shell/document_policy.h"
 #include "shell/web_context.h"
 
 namespace larkpost::shell {
@@ -135,6 +136,7 @@ WebWindow::WebWindow(const WindowConfig& config, const Context& context, WebKitW
 
   g_signal_connect(view_, "load-failed", G_CALLBACK(keep_document_on_failed_load), nullptr);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(refuse_new_windows), nullptr);
+  download_documents_that_are_not_pages(view_);
   g_signal_connect(view_, "create", G_CALLBACK(no_new_web_view), nullptr);
 
   // The box keeps a place above the web view for the find bar.

@@ -40,7 +40,9 @@ class Request:
 
 class OriginServer:
     """Records every request; answers from `routes` (path -> (status, headers, body)) or with a
-    small HTML page."""
+    small HTML page. A route's body may be a function that writes the body itself to the stream it
+    is given, for transfers that stall or are cut off; the connection is closed after it, and the
+    route's headers give the Content-Length."""
 
     def __init__(self, port=ORIGIN_PORT):
         self.requests = []
@@ -65,9 +67,14 @@ class OriginServer:
                 self.send_response(status)
                 for name, value in headers.items():
                     self.send_header(name, value)
-                self.send_header("Content-Length", str(len(body)))
+                if not callable(body):
+                    self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
-                self.wfile.write(body)
+                if callable(body):
+                    body(self.wfile)
+                    self.close_connection = True
+                else:
+                    self.wfile.write(body)
 
             do_GET = do_POST = do_HEAD = _answer
 
@@ -217,6 +224,16 @@ class App:
         """Sends each of `messages`, in order, over one channel to `callback` of the main window's
         page."""
         self._hook("ChannelSend", (callback, json.dumps(messages)), "(us)")
+
+    def answer_save_dialog(self, path):
+        """Answers the next download's save dialog with `path` as a person would; None cancels
+        it."""
+        self._hook("AnswerSaveDialog", (path or "",), "(s)")
+
+    def downloads(self):
+        """Every download so far, in order: the folder and name its save dialog proposed, and its
+        state ("asking", "cancelled", "saving", "failed" or "complete")."""
+        return json.loads(self._hook("Downloads", None, None))
 
 
 def geometry(window):

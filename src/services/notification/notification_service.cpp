@@ -18,6 +18,16 @@ using larkpost::shell::AppHandle;
 using larkpost::shell::CommandCall;
 using larkpost::shell::Reply;
 
+// Whether the desktop shows a notification is no concern of whoever asked for it, so the outcome
+// is dropped.
+void send_in_background(const AppHandle& app, const NotificationOptions& options) {
+  app.spawn([call = build_notify_call(options, executable_file_name(), app.config().product_name)] {
+    if (auto address = session_bus_address()) {
+      (void)send_notify(call, *address);
+    }
+  });
+}
+
 class NotificationService final : public larkpost::shell::Service {
  public:
   std::string_view name() const override { return "notification"; }
@@ -49,25 +59,22 @@ class NotificationService final : public larkpost::shell::Service {
       reply.error("invalid args `options` for command `notify`: " + decoded.error());
       return;
     }
-    NotifyCall notify_call =
-        build_notify_call(*decoded, executable_name_, app.config().product_name);
     reply.ok(nullptr);
-    // The page has its answer already; whether the desktop shows the notification is not its
-    // concern, so the outcome is dropped.
-    app.spawn([notify_call = std::move(notify_call)] {
-      if (auto address = session_bus_address()) {
-        (void)send_notify(notify_call, *address);
-      }
-    });
+    send_in_background(app, *decoded);
   }
-
-  const std::string executable_name_ = executable_file_name();
 };
 
 }  // namespace
 
 std::unique_ptr<larkpost::shell::Service> make_notification_service() {
   return std::make_unique<NotificationService>();
+}
+
+void notify_download_complete(const AppHandle& app, const std::string& file_name) {
+  NotificationOptions options;
+  options.title = "Download complete";
+  options.body = file_name;
+  send_in_background(app, options);
 }
 
 }  // namespace larkpost::services::notification

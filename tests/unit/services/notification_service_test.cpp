@@ -64,6 +64,19 @@ TEST_F(NotificationService, EmptyOptionsTakeTheProductName) {
   EXPECT_NE(server.calls()[0].find("'Larkpost'"), std::string::npos) << server.calls()[0];
 }
 
+TEST_F(NotificationService, ADownloadNotificationNamesTheFileOnTheTaskRunner) {
+  services::testing::RecordingNotificationServer server(bus_.address());
+
+  notify_download_complete(app_.handle, "Grüße.pdf");
+
+  EXPECT_TRUE(server.calls().empty()) << "nothing is sent before the task runs";
+  run_tasks();
+  ASSERT_EQ(server.calls().size(), 1u);
+  EXPECT_EQ(server.calls()[0],
+            "('service_notification_test', uint32 0, 'service_notification_test', "
+            "'Download complete', 'Grüße.pdf', @as [], @a{sv} {}, -1)");
+}
+
 TEST_F(NotificationService, AnswersNullEvenWithoutANotificationServer) {
   EXPECT_EQ(call_service(*service_, app_, "notify", {{"options", {{"title", "x"}}}}).json(),
             ok(nullptr));

@@ -1,0 +1,241 @@
+"""Downloads in the real web view. Each one asks where to save it (the test hooks answer the save
+dialog as a person would), is written under the chosen name only once it is complete, leaves
+nothing when cancelled or cut off, and is announced by one desktop notification; a document that
+is not a web page is saved the same way instead of replacing the service page."""
+
+import base64
+import json
+import os
+import shutil
+import tempfile
+import threading
+import unittest
+
+from harness import ORIGIN, AppTestCase, wait_until
+from services_fakes import NotificationServer
+
+SERVICE = ORIGIN + "/"
+# Start-up is slow on a loaded machine; waiting longer costs nothing when it is fast.
+STARTUP_TIMEOUT = 60
+WAIT_TIMEOUT = 30
+
+PDF = (b"%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+       b"2 0 obj<</Type/Pages/Kids[]/Count 0>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n")
+PNG = base64.b64decode("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMI"
+                       "QAAAABJRU5ErkJggg==")
+LETTER = "<!doctype html><title>Letter</title><p>Grüße, Zoë".encode()
+BINARY = bytes(range(256)) * 64
+
+# Page scripts that start a download from the service page: a link with a download attribute
+# clicked, or the top frame sent to an address.
+CLICK_DOWNLOAD_LINK = """
+const a = document.createElement("a");
+a.href = {path}; a.download = {name};
+document.body.append(a); a.click(); a.remove();
+"""
+GO_TO = "location.href = {path};"
+
+
+def script(template, **values):
+    return template.format(**{key: json.dumps(value) for key, value in values.items()})
+
+
+class DownloadTestCase(AppTestCase):
+    """The program with a Downloads folder of its own, a recording notification server, and a
+    separate folder the tests choose to save into; started on the service page."""
+
+    def setUp(self):
+        super().setUp()
+        self.notifications = NotificationServer(self.bus.address)
+        self.addCleanup(self.notifications.close)
+        self.scratch = tempfile.mkdtemp(prefix="larkpost-e2e-downloads-")
+        self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
+        self.downloads_folder = os.path.join(self.scratch, "Downloads")
+        self.chosen = os.path.join(self.scratch, "chosen")
+        config = os.path.join(self.scratch, "config")
+        for folder in (self.downloads_folder, self.chosen, config):
+            os.mkdir(folder)
+        with open(os.path.join(config, "user-dirs.dirs"), "w") as dirs:
+            dirs.write(f'XDG_DOWNLOAD_DIR="{self.downloads_folder}"\n')
+        self.config = config
+
+    def start(self):
+        self.app = self.launch(env={"XDG_CONFIG_HOME": self.config})
+        self.app.wait_for_hooks(STARTUP_TIMEOUT)
+        wait_until(lambda: self.app.uri() == SERVICE, STARTUP_TIMEOUT, what="the service page")
+        self.assert_service_page()
+        return self.app
+
+    def assert_service_page(self):
+        self.assertEqual(self.app.uri(), SERVICE)
+        self.assertEqual(self.app.eval("return document.getElementById('service')?.textContent"),
+                         "service")
+
+    def wait_for_state(self, number, states):
+        """Waits until download `number` (from 1) is in one of `states` and answers its record."""
+        def reached():
+            records = self.app.downloads()
+            if len(records) >= number and records[number - 1]["state"] in states:
+                return records[number - 1]
+            return None
+        return wait_until(reached, WAIT_TIMEOUT, what=f"download {number} to be {states}")
+
+    def chosen_files(self):
+        return sorted(os.listdir(self.chosen))
+
+
+class Downloads(DownloadTestCase):
+    def test_each_download_asks_saves_the_chosen_file_and_notifies_once(self):
+        self.origin.routes.update({
+            "/files/letter.html": (200, {"Content-Type": "text/html"}, LETTER),
+            "/files/statement": (200, {"Content-Type": "text/html",
+                                       "Content-Disposition": 'attachment; filename="statement.html"'},
+                                 LETTER),
+            "/files/report.pdf": (200, {"Content-Type": "application/pdf"}, PDF),
+            "/files/pixel.png": (200, {"Content-Type": "image/png"}, PNG),
+            "/files/notes.txt": (200, {"Content-Type": "text/plain; charset=utf-8"}, LETTER),
+            "/files/blob": (200, {"Content-Type": "application/octet-stream"}, BINARY),
+        })
+        app = self.start()
+        cases = [
+            # (what starts it, name proposed, name chosen, bytes)
+            (script(CLICK_DOWNLOAD_LINK, path="/files/letter.html", name="letter.html"),
+             "letter.html", "Brief an Zoë.html", LETTER),
+            (script(GO_TO, path="/files/statement"), "statement.html", "statement.html", LETTER),
+            (script(GO_TO, path="/files/report.pdf"), "report.pdf", "report.pdf", PDF),
+            (script(GO_TO, path="/files/pixel.png"), "pixel.png", "pixel.png", PNG),
+            (script(GO_TO, path="/files/notes.txt"), "notes.txt", "notes.txt", LETTER),
+            (script(GO_TO, path="/files/blob"), "blob", "blob.bin", BINARY),
+        ]
+        for number, (start, proposed, chosen, data) in enumerate(cases, start=1):
+            with self.subTest(proposed=proposed):
+                app.answer_save_dialog(os.path.join(self.chosen, chosen))
+                app.eval(start)
+                record = self.wait_for_state(number, {"complete", "failed", "cancelled"})
+                self.assertEqual(record, {"folder": self.downloads_folder, "name": proposed,
+                                          "state": "complete"})
+                with open(os.path.join(self.chosen, chosen), "rb") as saved:
+                    self.assertEqual(saved.read(), data)
+                calls = wait_until(lambda: self.notifications.recorded()[number - 1:],
+                                   WAIT_TIMEOUT, what="the notification")
+                self.assertEqual([(c.summary, c.body) for c in calls],
+                                 [("Download complete", chosen)])
+                self.assert_service_page()
+        # Nothing but the chosen names: no partial files are left beside them.
+        self.assertEqual(self.chosen_files(), sorted(c[2] for c in cases))
+        self.assertEqual(os.listdir(self.downloads_folder), [])
+
+    def test_cancel_writes_nothing_and_replacing_a_file_happens_only_when_complete(self):
+        self.origin.routes["/files/report.pdf"] = (200, {"Content-Type": "application/pdf"}, PDF)
+        existing = os.path.join(self.chosen, "report.pdf")
+        with open(existing, "wb") as old:
+            old.write(b"the copy saved last week")
+        app = self.start()
+
+        app.answer_save_dialog(None)
+        app.eval(script(GO_TO, path="/files/report.pdf"))
+        self.assertEqual(self.wait_for_state(1, {"cancelled", "failed", "complete"})["state"],
+                         "cancelled")
+        self.assertEqual(self.chosen_files(), ["report.pdf"])
+        with open(existing, "rb") as kept:
+            self.assertEqual(kept.read(), b"the copy saved last week")
+        self.assert_service_page()
+
+        # Saving over the existing file (a person confirms that in the dialog) replaces it.
+        app.answer_save_dialog(existing)
+        app.eval(script(GO_TO, path="/files/report.pdf"))
+        self.assertEqual(self.wait_for_state(2, {"cancelled", "failed", "complete"})["state"],
+                         "complete")
+        with open(existing, "rb") as replaced:
+            self.assertEqual(replaced.read(), PDF)
+        # One notification, for the completed download only.
+        calls = wait_until(self.notifications.recorded, WAIT_TIMEOUT, what="the notification")
+        self.assertEqual([c.body for c in calls], ["report.pdf"])
+        self.assertEqual(self.chosen_files(), ["report.pdf"])
+
+    def test_an_interrupted_transfer_leaves_no_file_under_either_name(self):
+        release = threading.Event()
+        self.addCleanup(release.set)
+
+        def cut_off(stream):
+            stream.write(BINARY[:4096])
+            stream.flush()
+            release.wait(WAIT_TIMEOUT)
+
+        self.origin.routes["/files/archive"] = (
+            200, {"Content-Type": "application/octet-stream", "Content-Length": str(len(BINARY)),
+                  "Content-Disposition": 'attachment; filename="archive.bin"'}, cut_off)
+        app = self.start()
+        app.answer_save_dialog(os.path.join(self.chosen, "archive.bin"))
+        app.eval(script(GO_TO, path="/files/archive"))
+        # Data is flowing into hidden files in the chosen folder when the server gives up.
+        self.wait_for_state(1, {"saving"})
+        self.assertTrue(self.chosen_files())
+        self.assertEqual([name for name in self.chosen_files() if not name.startswith(".")], [])
+        release.set()
+
+        self.wait_for_state(1, {"failed"})
+        self.assertEqual(self.chosen_files(), [])
+        self.assert_service_page()
+        self.assertEqual(self.notifications.recorded(), [])
+
+    def test_hostile_suggested_names_are_proposed_safely(self):
+        # The engine takes the last path component of a suggested name itself and replaces some
+        # characters; what it hands on still needs making safe.
+        cases = [
+            # (Content-Disposition, name proposed)
+            ('attachment; filename="../../.bashrc"', "bashrc"),
+            ("attachment; filename*=UTF-8''%2E%2E%2F%2E%2E%2F.bashrc", "bashrc"),
+            ('attachment; filename="..\\\\..\\\\evil.desktop"', "evil.desktop"),
+            ('attachment; filename="a\\\\b.txt"', "a_b.txt"),
+            ("attachment; filename*=UTF-8''%01", "_"),
+            ('attachment; filename=""', "download"),
+        ]
+        for number, (disposition, _) in enumerate(cases, start=1):
+            self.origin.routes[f"/files/hostile{number}"] = (
+                200, {"Content-Type": "application/octet-stream",
+                      "Content-Disposition": disposition}, BINARY)
+        app = self.start()
+        for number, (disposition, proposed) in enumerate(cases, start=1):
+            with self.subTest(disposition=disposition):
+                app.answer_save_dialog(None)
+                app.eval(script(GO_TO, path=f"/files/hostile{number}"))
+                record = self.wait_for_state(number, {"cancelled", "failed", "complete"})
+                self.assertEqual(record, {"folder": self.downloads_folder, "name": proposed,
+                                          "state": "cancelled"})
+        self.assertEqual(os.listdir(self.downloads_folder), [])
+        self.assertEqual(self.chosen_files(), [])
+
+
+class DocumentsInFrames(DownloadTestCase):
+    def test_only_the_top_frame_saves_documents_and_web_pages_still_navigate(self):
+        self.origin.routes.update({
+            "/files/report.pdf": (200, {"Content-Type": "application/pdf"}, PDF),
+            "/files/pixel.png": (200, {"Content-Type": "image/png"}, PNG),
+            "/next": (200, {"Content-Type": "application/xhtml+xml"},
+                      b'<html xmlns="http://www.w3.org/1999/xhtml"><body><p id="next">next</p>'
+                      b"</body></html>"),
+        })
+        app = self.start()
+        app.eval("""
+            for (const src of ["/files/report.pdf", "/files/pixel.png"]) {
+              const frame = document.createElement("iframe");
+              frame.src = src;
+              document.body.append(frame);
+            }""")
+        wait_until(lambda: app.eval(
+            "return [...document.querySelectorAll('iframe')]"
+            ".map((frame) => frame.contentDocument?.contentType)") == ["application/pdf", "image/png"],
+            WAIT_TIMEOUT, what="both frames to show their documents")
+        self.assertEqual(app.downloads(), [])
+        self.assert_service_page()
+
+        app.eval(script(GO_TO, path="/next"))
+        wait_until(lambda: app.uri() == ORIGIN + "/next", WAIT_TIMEOUT, what="the next page")
+        wait_until(lambda: app.eval("return document.getElementById('next')?.textContent"),
+                   WAIT_TIMEOUT, what="the next page's document")
+        self.assertEqual(app.downloads(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
