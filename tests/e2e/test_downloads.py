@@ -6,7 +6,9 @@ is not a web page is saved the same way instead of replacing the service page.""
 import base64
 import json
 import os
+import re
 import shutil
+import subprocess
 import tempfile
 import threading
 import unittest
@@ -205,6 +207,44 @@ class Downloads(DownloadTestCase):
                                           "state": "cancelled"})
         self.assertEqual(os.listdir(self.downloads_folder), [])
         self.assertEqual(self.chosen_files(), [])
+
+
+class SaveDialog(DownloadTestCase):
+    """The desktop's own save dialog, answered with the keyboard as a person would."""
+
+    def dialog(self):
+        found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                str(self.app.process.pid), "--name", "^Save File$"],
+                               capture_output=True, text=True).stdout.split()
+        return int(found[0]) if found else None
+
+    def answer_with_key(self, key):
+        dialog = wait_until(self.dialog, WAIT_TIMEOUT, what="the save dialog")
+        transient = subprocess.run(["xprop", "-id", str(dialog), "WM_TRANSIENT_FOR"],
+                                   capture_output=True, text=True).stdout
+        self.assertEqual(int(re.search(r"0x[0-9a-f]+", transient).group(0), 16),
+                         self.app.wait_for_window())
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(dialog), "key", key], check=True)
+        wait_until(lambda: self.dialog() is None, WAIT_TIMEOUT, what="the dialog to close")
+
+    def test_opens_over_the_window_in_the_downloads_folder_proposing_the_name(self):
+        self.origin.routes["/files/report.pdf"] = (200, {"Content-Type": "application/pdf"}, PDF)
+        app = self.start()
+
+        app.eval(script(GO_TO, path="/files/report.pdf"))
+        self.answer_with_key("Escape")
+        self.assertEqual(self.wait_for_state(1, {"cancelled", "failed", "complete"})["state"],
+                         "cancelled")
+
+        # Accepting what it proposes saves the proposed name in the Downloads folder.
+        app.eval(script(GO_TO, path="/files/report.pdf"))
+        self.answer_with_key("Return")
+        self.assertEqual(self.wait_for_state(2, {"cancelled", "failed", "complete"})["state"],
+                         "complete")
+        self.assertEqual(os.listdir(self.downloads_folder), ["report.pdf"])
+        with open(os.path.join(self.downloads_folder, "report.pdf"), "rb") as saved:
+            self.assertEqual(saved.read(), PDF)
+        self.assert_service_page()
 
 
 class DocumentsInFrames(DownloadTestCase):
