@@ -5,8 +5,8 @@
 
 #include <unistd.h>
 
-#include "services/bridge/event_service.h"
-#include "services/bridge/invoke_key.h"
+#include "shell/bridge/event_service.h"
+#include "shell/bridge/invoke_key.h"
 #include "shell/channel_store.h"
 #include "shell/colour_scheme.h"
 #include "shell/sandbox_decision.h"

@@ -1,9 +1,9 @@
 #include "shell/page_bridge.h"
 
-#include "services/bridge/message_route.h"
-#include "services/bridge/page_names.h"
-#include "services/bridge/page_scripts.h"
-#include "services/bridge/scheme_route.h"
+#include "shell/bridge/message_route.h"
+#include "shell/bridge/page_names.h"
+#include "shell/bridge/page_scripts.h"
+#include "shell/bridge/scheme_route.h"
 #include "shell/channel_store.h"
 #include "shell/scheme_response.h"
 #include "shell/web_context.h"

@@ -7,8 +7,8 @@
 
 #include <webkit2/webkit2.h>
 
-#include "services/bridge/dispatcher.h"
 #include "shell/app_handle.h"
+#include "shell/bridge/dispatcher.h"
 #include "shell/config_record.h"
 
 namespace larkpost::shell {

@@ -1,11 +1,11 @@
-#include "services/bridge/dispatcher.h"
+#include "shell/bridge/dispatcher.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "services/bridge/event_service.h"
-#include "services/bridge/page_names.h"
+#include "shell/bridge/event_service.h"
+#include "shell/bridge/page_names.h"
 #include "shell/channel_store.h"
 #include "shell/command_args.h"
 #include "support/fake_runtime.h"

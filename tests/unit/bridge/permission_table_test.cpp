@@ -1,10 +1,10 @@
-#include "services/bridge/permission_table.h"
+#include "shell/bridge/permission_table.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "services/bridge/glob.h"
-#include "services/bridge/origin_class.h"
+#include "shell/bridge/glob.h"
+#include "shell/bridge/origin_class.h"
 
 namespace larkpost::bridge {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <regex>
 
-#include "services/bridge/invoke_key.h"
-#include "services/bridge/message_route.h"
-#include "services/bridge/page_names.h"
-#include "services/bridge/page_scripts.h"
-#include "services/bridge/scheme_route.h"
+#include "shell/bridge/invoke_key.h"
+#include "shell/bridge/message_route.h"
+#include "shell/bridge/page_names.h"
+#include "shell/bridge/page_scripts.h"
+#include "shell/bridge/scheme_route.h"
 
 namespace larkpost::bridge {
 namespace {

@@ -1,9 +1,9 @@
-#include "services/bridge/permission_table.h"
+#include "shell/bridge/permission_table.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "services/bridge/glob.h"
+#include "shell/bridge/glob.h"
 
 namespace larkpost::bridge {
 

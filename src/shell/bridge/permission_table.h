@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/bridge/origin_class.h"
+#include "shell/bridge/origin_class.h"
 
 namespace larkpost::bridge {
 

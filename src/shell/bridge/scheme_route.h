@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "services/bridge/ipc_call.h"
+#include "shell/bridge/ipc_call.h"
 #include "shell/command.h"
 
 namespace larkpost::bridge {

@@ -1,10 +1,10 @@
-#include "services/bridge/scheme_route.h"
+#include "shell/bridge/scheme_route.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 
-#include "services/bridge/page_names.h"
+#include "shell/bridge/page_names.h"
 #include "support/url/percent_encoding.h"
 #include "support/url/url.h"
 

@@ -1,4 +1,4 @@
-#include "services/bridge/invoke_key.h"
+#include "shell/bridge/invoke_key.h"
 
 #include <sys/random.h>
 

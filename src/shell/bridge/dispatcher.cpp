@@ -1,8 +1,8 @@
-#include "services/bridge/dispatcher.h"
+#include "shell/bridge/dispatcher.h"
 
 #include <cstdio>
 
-#include "services/bridge/page_names.h"
+#include "shell/bridge/page_names.h"
 #include "shell/channel_store.h"
 
 namespace larkpost::bridge {

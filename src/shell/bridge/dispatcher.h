@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "services/bridge/ipc_call.h"
-#include "services/bridge/origin_class.h"
-#include "services/bridge/permission_table.h"
 #include "shell/app_handle.h"
+#include "shell/bridge/ipc_call.h"
+#include "shell/bridge/origin_class.h"
+#include "shell/bridge/permission_table.h"
 #include "shell/command.h"
 #include "shell/service_list.h"
 

@@ -1,9 +1,9 @@
-#include "services/bridge/message_route.h"
+#include "shell/bridge/message_route.h"
 
 #include <cctype>
 #include <limits>
 
-#include "services/bridge/page_names.h"
+#include "shell/bridge/page_names.h"
 #include "shell/script_literal.h"
 
 namespace larkpost::bridge {

@@ -1,4 +1,4 @@
-#include "services/bridge/glob.h"
+#include "shell/bridge/glob.h"
 
 namespace larkpost::bridge {
 

@@ -1,8 +1,8 @@
-#include "services/bridge/page_scripts.h"
+#include "shell/bridge/page_scripts.h"
 
 #include <nlohmann/json.hpp>
 
-#include "services/bridge/page_names.h"
+#include "shell/bridge/page_names.h"
 #include "shell/script_literal.h"
 
 extern "C" {

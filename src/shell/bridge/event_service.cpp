@@ -1,10 +1,10 @@
-#include "services/bridge/event_service.h"
+#include "shell/bridge/event_service.h"
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
 
-#include "services/bridge/event_listeners.h"
+#include "shell/bridge/event_listeners.h"
 #include "shell/command_args.h"
 #include "shell/script_literal.h"
 

@@ -1,4 +1,4 @@
-#include "services/bridge/origin_class.h"
+#include "shell/bridge/origin_class.h"
 
 #include <algorithm>
 

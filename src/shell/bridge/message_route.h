@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/bridge/ipc_call.h"
+#include "shell/bridge/ipc_call.h"
 #include "shell/command.h"
 
 namespace larkpost::bridge {
