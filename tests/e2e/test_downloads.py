@@ -85,6 +85,28 @@ class DownloadTestCase(AppTestCase):
     def chosen_files(self):
         return sorted(os.listdir(self.chosen))
 
+    def start_stalled_download(self):
+        """Starts the program and saves a download into the chosen folder whose transfer sends
+        its first bytes and stalls. Returns, once data is being written, the event that makes the
+        server close the connection short of the Content-Length it announced."""
+        release = threading.Event()
+        self.addCleanup(release.set)
+
+        def stall(stream):
+            stream.write(BINARY[:4096])
+            stream.flush()
+            release.wait(WAIT_TIMEOUT)
+
+        self.origin.routes["/files/archive"] = (
+            200, {"Content-Type": "application/octet-stream", "Content-Length": str(len(BINARY)),
+                  "Content-Disposition": 'attachment; filename="archive.bin"'}, stall)
+        app = self.start()
+        app.answer_save_dialog(os.path.join(self.chosen, "archive.bin"))
+        app.eval(script(GO_TO, path="/files/archive"))
+        self.wait_for_state(1, {"saving"})
+        self.assertTrue(self.chosen_files())
+        return release
+
 
 class Downloads(DownloadTestCase):
     def test_each_download_asks_saves_the_chosen_file_and_notifies_once(self):
@@ -156,23 +178,8 @@ class Downloads(DownloadTestCase):
         self.assertEqual(self.chosen_files(), ["report.pdf"])
 
     def test_an_interrupted_transfer_leaves_no_file_under_either_name(self):
-        release = threading.Event()
-        self.addCleanup(release.set)
-
-        def cut_off(stream):
-            stream.write(BINARY[:4096])
-            stream.flush()
-            release.wait(WAIT_TIMEOUT)
-
-        self.origin.routes["/files/archive"] = (
-            200, {"Content-Type": "application/octet-stream", "Content-Length": str(len(BINARY)),
-                  "Content-Disposition": 'attachment; filename="archive.bin"'}, cut_off)
-        app = self.start()
-        app.answer_save_dialog(os.path.join(self.chosen, "archive.bin"))
-        app.eval(script(GO_TO, path="/files/archive"))
+        release = self.start_stalled_download()
         # Data is flowing into hidden files in the chosen folder when the server gives up.
-        self.wait_for_state(1, {"saving"})
-        self.assertTrue(self.chosen_files())
         self.assertEqual([name for name in self.chosen_files() if not name.startswith(".")], [])
         release.set()
 
@@ -180,6 +187,11 @@ class Downloads(DownloadTestCase):
         self.assertEqual(self.chosen_files(), [])
         self.assert_service_page()
         self.assertEqual(self.notifications.recorded(), [])
+
+    def test_closing_the_window_during_a_transfer_leaves_no_file(self):
+        self.start_stalled_download()
+        self.assertEqual(self.app.close(self.app.wait_for_window()), 0)
+        self.assertEqual(self.chosen_files(), [])
 
     def test_hostile_suggested_names_are_proposed_safely(self):
         # The engine takes the last path component of a suggested name itself and replaces some
