@@ -54,8 +54,9 @@ class ByteSet {
 // The index of the first byte of `input` at or after `from` that is in `set`, or `input.size()`.
 [[nodiscard]] constexpr std::size_t find_first_in(std::string_view input, const ByteSet& set,
                                                   std::size_t from) {
-  const auto in_set = [&](std::size_t i) {
-    return set.contains(static_cast<unsigned char>(input[i]));
+  // 1 or 0 rather than a bool, so that four lookups combine with "|" without branches.
+  const auto in_set = [&](std::size_t i) -> unsigned {
+    return set.contains(static_cast<unsigned char>(input[i])) ? 1 : 0;
   };
   // Four bytes a step while none of them is in the set: URLs have long runs of bytes that the
   // parser only copies.
