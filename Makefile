@@ -9,7 +9,11 @@ TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLARKPOST_UPDATER_INSECURE_TRANSPORT=ON -DLARKPOST_TEST_HOOKS=ON \
   -DLARKPOST_RELEASE_BINARY=$(CURDIR)/$(BUILD)/release/larkpost-desktop
 
-.PHONY: all deps release test-build run test bench package clean
+FUZZ_SECONDS ?= 60
+FUZZ_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARKPOST_BUILD_TESTS=OFF -DLARKPOST_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19
+
+.PHONY: all deps release test-build run test bench fuzz package clean
 
 all: release
 
@@ -34,6 +38,12 @@ test: release test-build
 
 bench: release test-build
 	scripts/with-desktop bench/run-all $(BUILD)
+
+# Every fuzz target (fuzz/) for FUZZ_SECONDS each, one after the other.
+fuzz: deps
+	@$(CMAKE_GEN) -S . -B $(BUILD)/fuzz $(FUZZ_FLAGS) >/dev/null
+	@cmake --build $(BUILD)/fuzz --target larkpost-fuzzers
+	fuzz/run-fuzzers $(BUILD)/fuzz $(FUZZ_SECONDS)
 
 # The .deb and .rpm from the release build, each proven to install into a scratch root.
 package: release
