@@ -19,6 +19,7 @@ constexpr const char* kIntrospection = R"(<node>
     <method name="Eval"><arg name="script" type="s" direction="in"/><arg name="json" type="s" direction="out"/></method>
     <method name="Uri"><arg name="uri" type="s" direction="out"/></method>
     <method name="FindBar"><arg name="json" type="s" direction="out"/></method>
+    <method name="SpellChecking"><arg name="json" type="s" direction="out"/></method>
     <method name="ChannelSend"><arg name="callback" type="u" direction="in"/><arg name="messages" type="s" direction="in"/><arg name="done" type="s" direction="out"/></method>
     <method name="AnswerSaveDialog"><arg name="path" type="s" direction="in"/><arg name="done" type="s" direction="out"/></method>
     <method name="Downloads"><arg name="json" type="s" direction="out"/></method>
@@ -104,6 +105,18 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
                                   {"text", bar ? bar->text() : ""},
                                   {"status", bar ? bar->status_text() : ""}};
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", state.dump().c_str()));
+    return;
+  }
+  if (g_strcmp0(method, "SpellChecking") == 0) {
+    WebKitWebContext* web = webkit_web_view_get_context(view);
+    nlohmann::json answer = {
+        {"enabled", static_cast<bool>(webkit_web_context_get_spell_checking_enabled(web))},
+        {"languages", nlohmann::json::array()}};
+    const gchar* const* languages = webkit_web_context_get_spell_checking_languages(web);
+    for (; languages != nullptr && *languages != nullptr; ++languages) {
+      answer["languages"].push_back(*languages);
+    }
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", answer.dump().c_str()));
     return;
   }
   if (g_strcmp0(method, "ChannelSend") == 0) {

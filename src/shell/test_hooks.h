@@ -7,9 +7,10 @@ class GtkRuntime;
 // In test builds, serves "com.brisklane.larkpost.Test" on the session bus: Eval(s) -> (s) runs
 // script text in the main window and answers its JSON value; Uri() -> (s) answers the main web
 // view's URI; FindBar() -> (s) answers the main window's find bar as JSON ({"open", "text",
-// "status"}); ChannelSend(us) -> (s) sends each value of a JSON array, in order, over one channel
-// to that callback id of the main window's page and answers "". AnswerSaveDialog(s) -> (s) answers
-// the next save dialog of a download with that path ("" cancels it) instead of a person;
+// "status"}); SpellChecking() -> (s) answers {"enabled", "languages"} of the main web view's
+// context as JSON; ChannelSend(us) -> (s) sends each value of a JSON array, in order, over one
+// channel to that callback id of the main window's page and answers "". AnswerSaveDialog(s) -> (s)
+// answers the next save dialog of a download with that path ("" cancels it) instead of a person;
 // Downloads() -> (s) answers a JSON array of every download so far, with the folder and name its
 // dialog proposed and its state ("asking", "cancelled", "saving", "failed", "complete"). Release
 // builds compile this to nothing.

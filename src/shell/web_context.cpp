@@ -3,6 +3,7 @@
 #include <string>
 
 #include "shell/asset_scheme.h"
+#include "shell/website_data.h"
 
 namespace larkpost::shell {
 
@@ -12,7 +13,6 @@ WebKitWebContext* create_web_context(const Context& context, bool sandboxed) {
   gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr);
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
-  g_free(data_dir);
   g_free(cache_dir);
 
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
@@ -21,6 +21,8 @@ WebKitWebContext* create_web_context(const Context& context, bool sandboxed) {
   // and script messages, both answered in this process, and WebKit mounts what rendering needs
   // (fonts, display, GPU) itself. Nothing of HOME is visible to web processes.
   webkit_web_context_set_sandbox_enabled(web, sandboxed);
+  keep_cookies(web, data_dir);
+  g_free(data_dir);
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
   webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);

@@ -3,7 +3,9 @@
 #include <type_traits>
 
 #include "shell/document_policy.h"
+#include "shell/spell_checking.h"
 #include "shell/web_context.h"
+#include "shell/web_process_recovery.h"
 
 namespace larkpost::shell {
 
@@ -138,6 +140,8 @@ WebWindow::WebWindow(const WindowConfig& config, const Context& context, WebKitW
   g_signal_connect(view_, "decide-policy", G_CALLBACK(refuse_new_windows), nullptr);
   download_documents_that_are_not_pages(view_);
   g_signal_connect(view_, "create", G_CALLBACK(no_new_web_view), nullptr);
+  recover_lost_web_processes(view_, first_page_url(config));
+  check_spelling_after_first_page(view_, first_page_url(config));
 
   // The box keeps a place above the web view for the find bar.
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -192,6 +196,7 @@ void WebWindow::apply(const WindowRequest& request) {
                                               static_cast<gssize>(r.script.size()), nullptr,
                                               nullptr, nullptr, nullptr, nullptr);
         } else if constexpr (std::is_same_v<R, request::Navigate>) {
+          release_retry_hold(view_);
           webkit_web_view_load_uri(view_, r.url.c_str());
         }
       },

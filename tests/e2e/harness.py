@@ -116,8 +116,11 @@ class PrivateBus:
 class App:
     """One run of the program."""
 
-    def __init__(self, bus, args=(), env=None, cwd=None, binary=BINARY):
-        self.home = tempfile.mkdtemp(prefix="larkpost-e2e-home-")
+    def __init__(self, bus, args=(), env=None, cwd=None, binary=BINARY, home=None):
+        """`home`, when given, is a HOME that outlives this run (its owner removes it); otherwise
+        the run gets a fresh one of its own."""
+        self.owns_home = home is None
+        self.home = tempfile.mkdtemp(prefix="larkpost-e2e-home-") if home is None else home
         environment = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "DISPLAY": os.environ["DISPLAY"],
@@ -166,7 +169,8 @@ class App:
         for stream in (self.process.stdout, self.process.stderr):
             if stream is not None:
                 stream.close()
-        shutil.rmtree(self.home, ignore_errors=True)
+        if self.owns_home:
+            shutil.rmtree(self.home, ignore_errors=True)
 
     # --- windows -------------------------------------------------------------------------
 
@@ -219,6 +223,10 @@ class App:
     def find_bar(self):
         """The main window's find bar: {"open", "text", "status"}."""
         return json.loads(self._hook("FindBar", None, None))
+
+    def spell_checking(self):
+        """{"enabled": bool, "languages": [...]} of the main web view's context."""
+        return json.loads(self._hook("SpellChecking", None, None))
 
     def channel_send(self, callback, messages):
         """Sends each of `messages`, in order, over one channel to `callback` of the main window's
