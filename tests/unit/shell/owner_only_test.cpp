@@ -4,6 +4,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace larkpost::shell {
 namespace {
@@ -13,7 +16,11 @@ namespace fs = std::filesystem;
 class OwnerOnly : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = fs::path(::testing::TempDir()) / "owner-only";
+    // CTest runs each test as a process of its own, in parallel: each gets a directory of its own.
+    base_ = fs::path(::testing::TempDir()) /
+            ("owner-only-" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+             std::to_string(::getpid()));
     fs::remove_all(base_);
     fs::create_directories(base_);
   }

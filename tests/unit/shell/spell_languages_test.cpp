@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 #include <map>
 
 namespace larkpost::shell {
@@ -15,7 +18,11 @@ namespace fs = std::filesystem;
 class SpellLanguages : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::path(::testing::TempDir()) / "spell-languages-root";
+    // CTest runs each test as a process of its own, in parallel: each gets a root of its own.
+    root_ = fs::path(::testing::TempDir()) /
+            ("spell-languages-" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+             std::to_string(::getpid()));
     fs::remove_all(root_);
     for (const char* file : {"usr/share/hunspell/en_US.dic", "usr/share/hunspell/de_AT.dic",
                              "home/.config/enchant/hunspell/fr_FR.dic"}) {
