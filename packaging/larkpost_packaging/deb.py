@@ -8,8 +8,9 @@ import tempfile
 from . import tree
 from .failure import PackagingError
 
-# The status-area library is opened at run time, so no linker dependency names it.
-RECOMMENDS = "libayatana-appindicator3-1 | libappindicator3-1"
+# The status-area library is opened at run time, so no linker dependency names it; the spell
+# checker falls back to the en_US dictionary.
+RECOMMENDS = "libayatana-appindicator3-1 | libappindicator3-1, hunspell-en-us"
 # So is libcurl (libcurl.so.4, the OpenSSL build), which the updater cannot do without.
 RUN_TIME_DEPENDS = "libcurl4"
 

@@ -25,6 +25,8 @@ License: Unknown
 BuildArch: x86_64
 # libcurl is opened at run time, so the ELF dependency scan cannot see it.
 Requires: libcurl.so.4()(64bit)
+# The spell checker falls back to the en_US dictionary.
+Recommends: hunspell-en-US
 %global debug_package %{{nil}}
 %global __os_install_post %{{nil}}
 %global _build_id_links none

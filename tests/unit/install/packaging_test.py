@@ -71,7 +71,9 @@ class PackagingTest(unittest.TestCase):
         fields = run("dpkg-deb", "--field", packages[".deb"]).stdout
         self.assertIn("\nDepends: libc6", fields)
         self.assertRegex(fields, r"\nDepends: [^\n]*, libcurl4\n")
-        self.assertIn("\nRecommends: libayatana-appindicator3-1 | libappindicator3-1\n", fields)
+        self.assertIn(
+            "\nRecommends: libayatana-appindicator3-1 | libappindicator3-1, hunspell-en-us\n",
+            fields)
 
     def test_a_program_without_the_build_marker_is_not_packaged(self):
         cases = {
