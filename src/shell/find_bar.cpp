@@ -53,11 +53,13 @@ FindBar::FindBar(GtkBox* box, WebKitWebView* view)
   g_signal_connect(entry_, "activate", G_CALLBACK(on_activate), this);
   g_signal_connect(bar_, "notify::search-mode-enabled", G_CALLBACK(on_search_mode), this);
   g_signal_connect(controller_, "counted-matches", G_CALLBACK(on_counted), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 }
 
 FindBar::~FindBar() {
-  // The controller outlives the bar when the window goes, and the widgets go after it.
+  // The web view and its controller outlive the bar when the window goes, and so do the widgets.
   g_signal_handlers_disconnect_by_data(controller_, this);
+  g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(entry_, this);
   g_signal_handlers_disconnect_by_data(bar_, this);
 }
@@ -170,6 +172,15 @@ void FindBar::on_search_mode(GObject*, GParamSpec*, gpointer self) {
   webkit_find_controller_search_finish(bar->controller_);
   run_in_selection_world(bar->view_, kRestoreSelection);
   gtk_widget_grab_focus(GTK_WIDGET(bar->view_));
+}
+
+void FindBar::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* bar = static_cast<FindBar*>(self);
+  // A new document has a selection and matches of its own.
+  if (event == WEBKIT_LOAD_FINISHED && bar->is_open() && bar->has_text()) {
+    run_in_selection_world(bar->view_, kKeepSelection);
+    bar->search();
+  }
 }
 
 void FindBar::on_counted(WebKitFindController*, guint matches, gpointer self) {

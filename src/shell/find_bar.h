@@ -39,6 +39,7 @@ class FindBar {
   static void on_activate(GtkEntry* entry, gpointer self);
   static void on_search_mode(GObject* bar, GParamSpec*, gpointer self);
   static void on_counted(WebKitFindController*, guint matches, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   void search();
   void show_status();
 

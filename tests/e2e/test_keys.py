@@ -187,8 +187,15 @@ class FindInPage(KeysTestCase):
         self.wait_for_bar(app, text="", status="")
         type_text("one")
         self.wait_for_bar(app, text="one", status="1 of 1")
+        # Another document is searched anew.
+        app.eval("setTimeout(() => document.getElementById('next').click(), 0)")
+        self.wait_for_page(app, "/second")
+        self.wait_for_bar(app, open=True, text="one", status="No matches")
+        press("BackSpace", "BackSpace")
+        self.wait_for_bar(app, text="o", status="1 of 1")
         press("Escape")
         self.wait_for_bar(app, open=False)
+        self.assertEqual(app.eval("return String(getSelection())"), "")
 
 
 class Ending(KeysTestCase):
