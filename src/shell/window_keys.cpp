@@ -1,5 +1,6 @@
 #include "shell/window_keys.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace larkpost::shell {
@@ -47,6 +48,9 @@ std::optional<WindowAction> key_action(const GdkEventKey& event) {
   return action_for_key(latin, modifiers);
 }
 
+// Keys the page handles never come back, so only the latest few are kept.
+constexpr std::size_t kPassedKeysKept = 16;
+
 gboolean run_print_dialog(gpointer data) {
   auto* view = static_cast<WebKitWebView*>(data);
   WebKitPrintOperation* operation = webkit_print_operation_new(view);
@@ -85,8 +89,25 @@ WindowKeys::~WindowKeys() {
 }
 
 gboolean WindowKeys::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self) {
-  const auto action = key_action(*event);
-  return action && static_cast<WindowKeys*>(self)->perform(*action);
+  auto* keys = static_cast<WindowKeys*>(self);
+  // WebKit hands each key the page did not handle back to the window, in order but maybe much
+  // later. The window decided on it when it first came, and what it had to act on may have
+  // changed since: Alt+Left let through with no history must not go back once a link has been
+  // followed.
+  const PassedKey press{event->time, event->hardware_keycode};
+  auto& passed = keys->passed_to_page_;
+  if (auto found = std::ranges::find(passed, press); found != passed.end()) {
+    passed.erase(found);
+    return FALSE;
+  }
+  if (const auto action = key_action(*event); action && keys->perform(*action)) {
+    return TRUE;
+  }
+  passed.push_back(press);
+  if (passed.size() > kPassedKeysKept) {
+    passed.pop_front();
+  }
+  return FALSE;
 }
 
 gboolean WindowKeys::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {

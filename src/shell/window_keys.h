@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 
 #include <gtk/gtk.h>
@@ -36,6 +37,13 @@ class WindowKeys {
   GtkBox* box_;
   WebKitWebView* view_;
   std::unique_ptr<FindBar> find_bar_;
+  // Key presses the window let through to the page, oldest first.
+  struct PassedKey {
+    guint32 time;
+    guint16 keycode;
+    bool operator==(const PassedKey&) const = default;
+  };
+  std::deque<PassedKey> passed_to_page_;
 };
 
 }  // namespace larkpost::shell

@@ -51,7 +51,9 @@ class KeysTestCase(AppTestCase):
     def wait_for_page(self, app, path, timeout=WAIT_TIMEOUT):
         wait_until(lambda: try_eval(app, "return document.readyState === 'complete' && "
                                          "Array.isArray(window.keys) && location.href")
-                   == ORIGIN + path, timeout, what=f"the page {path}, last {app.uri()}")
+                   == ORIGIN + path, timeout,
+                   what=f"the page {path}, last {app.uri()} after requests for "
+                        f"{[r.path for r in self.origin.requests]}")
 
     def page_keys(self, app):
         return app.eval("return window.keys")
