@@ -63,13 +63,20 @@ PageBridge::PageBridge(std::string invoke_key, const ServiceList& services,
                   services),
       to_main_(std::move(to_main)) {}
 
-std::vector<std::string> PageBridge::page_scripts(
+std::vector<PageScript> PageBridge::page_scripts(
     const WindowConfig& window, const std::vector<std::string>& service_scripts) const {
   auto own =
       bridge::bridge_page_scripts(invoke_key_, freeze_prototype_, window.label, window.label);
-  std::vector<std::string> scripts = std::move(own.before_services);
-  scripts.insert(scripts.end(), service_scripts.begin(), service_scripts.end());
-  scripts.insert(scripts.end(), own.after_services.begin(), own.after_services.end());
+  // The relay first, so that it listens before any other script can post.
+  std::vector<PageScript> scripts{{std::move(own.relay), std::string(bridge::names::kBridgeWorld)}};
+  const auto add = [&scripts](const std::vector<std::string>& group) {
+    for (const auto& source : group) {
+      scripts.push_back({source, ""});
+    }
+  };
+  add(own.before_services);
+  add(service_scripts);
+  add(own.after_services);
   return scripts;
 }
 
@@ -91,7 +98,9 @@ void PageBridge::attach(WebKitWebView* view, const std::string& label, AppHandle
       this);
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   const std::string handler(bridge::names::kMessageHandler);
-  webkit_user_content_manager_register_script_message_handler(content, handler.c_str());
+  const std::string world(bridge::names::kBridgeWorld);
+  webkit_user_content_manager_register_script_message_handler_in_world(content, handler.c_str(),
+                                                                       world.c_str());
   g_object_set_data(G_OBJECT(content), "larkpost-page-bridge", this);
   g_signal_connect(content, ("script-message-received::" + handler).c_str(),
                    G_CALLBACK(on_script_message), view);
@@ -165,14 +174,22 @@ void PageBridge::answer_message(WebKitWebView* view, std::string text) {
   auto page = pages_.find(view);
   if (page == pages_.end())
     return;
-  const char* uri = webkit_web_view_get_uri(view);
-  auto call = bridge::parse_message(text, uri != nullptr ? uri : "");
+  // The call belongs to the document that sent it, whatever the web view has started to load
+  // since: the relay names that document's address, which a page cannot choose.
+  auto relayed = bridge::parse_relayed(text);
+  if (!relayed)
+    return;
+  auto call = bridge::parse_message(relayed->text, relayed->url);
   if (!call)
     return;
-  Reply reply([call = *call, app = page->second.app, label = page->second.label](Answer answer) {
-    if (auto window = app.window(label)) {
-      window->request(request::Eval{bridge::answer_script(call, answer)});
-    }
+  Reply reply([this, view, document = relayed->document, call = *call](Answer answer) {
+    to_main_([this, view, script = bridge::answer_script(document, call, answer)] {
+      if (!pages_.contains(view))
+        return;
+      const std::string world(bridge::names::kBridgeWorld);
+      webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
+                                          world.c_str(), nullptr, nullptr, nullptr, nullptr);
+    });
   });
   dispatcher_.dispatch(page->second.app, *call, {page->second.label, page->second.label}, reply);
 }

@@ -10,6 +10,7 @@
 #include "shell/app_handle.h"
 #include "shell/bridge/dispatcher.h"
 #include "shell/config_record.h"
+#include "shell/page_script.h"
 
 namespace larkpost::shell {
 
@@ -25,7 +26,7 @@ class PageBridge {
   PageBridge& operator=(const PageBridge&) = delete;
 
   // The scripts of a window's pages in injection order, around the services' own scripts.
-  [[nodiscard]] std::vector<std::string> page_scripts(
+  [[nodiscard]] std::vector<PageScript> page_scripts(
       const WindowConfig& window, const std::vector<std::string>& service_scripts) const;
 
   // Answers the ipc scheme in every web view of `web`.

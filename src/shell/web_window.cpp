@@ -30,12 +30,17 @@ GtkWidget* no_new_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer) {
   return nullptr;
 }
 
-WebKitUserContentManager* content_with_scripts(const std::vector<std::string>& scripts) {
+WebKitUserContentManager* content_with_scripts(const std::vector<PageScript>& scripts) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  for (const auto& source : scripts) {
+  for (const auto& page_script : scripts) {
+    const char* source = page_script.source.c_str();
     WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        page_script.world.empty()
+            ? webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
+            : webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                               page_script.world.c_str(), nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   }
@@ -102,7 +107,7 @@ std::string first_page_url(const WindowConfig& config) {
 }
 
 WebWindow::WebWindow(const WindowConfig& config, const Context& context, WebKitWebContext* web,
-                     const std::vector<std::string>& page_scripts) {
+                     const std::vector<PageScript>& page_scripts) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, config.title.c_str());
   gtk_window_set_default_size(window_, static_cast<int>(config.width),

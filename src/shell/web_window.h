@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/context.h"
+#include "shell/page_script.h"
 #include "shell/window_keys.h"
 #include "shell/window_request.h"
 
@@ -19,7 +20,7 @@ class WebWindow {
   // Builds the window and its web view from `config`, injects `page_scripts` (in order, at
   // document start, top-level frame only) and starts loading the window's first page.
   WebWindow(const WindowConfig& config, const Context& context, WebKitWebContext* web,
-            const std::vector<std::string>& page_scripts);
+            const std::vector<PageScript>& page_scripts);
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
 

@@ -7,6 +7,7 @@ import os
 import subprocess
 import time
 import unittest
+import urllib.parse
 
 from harness import BINARY, ORIGIN, AppTestCase, geometry, wait_until
 from services_fakes import NotificationServer, ProgramDirectory
@@ -259,6 +260,82 @@ class ServicePage(ServicesTestCase):
         self.assertEqual(len(self.origin.seen("/next")), 1)
         self.assertEqual(visible_windows(app), windows)
         self.assertEqual(programs.launches(), [])
+
+
+# Runs in a page of the service origin: sends `fire` calls for local permissions over both routes
+# around a navigation of the top frame to the application's own page, in the given timing, and
+# reports every answer to the origin server with a beacon, which outlives the page.
+NAVIGATE_AND_CALL = """
+const b = window.__LARKPOST_BRIDGE__;
+const report = (what) => navigator.sendBeacon(
+    location.origin + "/answer?" + encodeURIComponent(JSON.stringify(what)));
+const realFetch = window.fetch;
+let key = null;
+window.fetch = (url, init) => {
+  if (String(url).startsWith("ipc:")) key = init.headers.get("Larkpost-Invoke-Key");
+  return realFetch(url, init);
+};
+await b.invoke("greet").catch(() => {});
+window.fetch = realFetch;
+const calls = [["plugin:shell|open", { path: "https://attack.example/" + timing }],
+               ["plugin:notification|notify", { options: { title: "attack " + timing } }],
+               ["plugin:os|locale", {}]];
+const fire = () => {
+  for (const [cmd, payload] of calls) {
+    const answered = (route, kind) => (value) => report({ timing, route, cmd, kind, value });
+    b.invoke(cmd, payload).then(answered("scheme", "ok"), answered("scheme", "error"));
+    const callback = b.transformCallback(answered("message", "ok"), true);
+    const error = b.transformCallback(answered("message", "error"), true);
+    window.ipc.postMessage(JSON.stringify({ cmd, callback, error, payload, __invokeKey: key }));
+  }
+};
+const navigate = () => { location.href = "app://localhost/index.html"; };
+setTimeout(() => {
+  if (timing === "same task") {
+    navigate();
+    fire();
+  } else if (timing === "next task") {
+    navigate();
+    setTimeout(fire, 0);
+  } else {
+    const burst = setInterval(fire, 10);
+    setTimeout(() => clearInterval(burst), 1500);
+    setTimeout(navigate, 300);
+  }
+}, 0);
+return key !== null;
+"""
+
+
+class ServicePageNavigatingAway(ServicesTestCase):
+    """A page of the service origin that sends the top frame to the application's own page and
+    calls for local permissions while its document is still running gets none of them: a call
+    belongs to the document that sent it, whatever the web view is loading by then."""
+
+    def test_calls_around_the_navigation_are_refused_in_every_timing(self):
+        server = self.notification_server()
+        programs = self.programs()
+        app = self.launch(env=programs.env())
+        app.wait_for_hooks(STARTUP_TIMEOUT)
+        for timing in ("same task", "next task", "burst"):
+            with self.subTest(timing=timing):
+                wait_until(lambda: app.uri().startswith(ORIGIN) and app.eval(
+                    "return document.getElementById('service') !== null && "
+                    "typeof window.__LARKPOST_BRIDGE__?.invoke === 'function'"),
+                    STARTUP_TIMEOUT, what="the service page with its bridge")
+                self.assertTrue(app.eval(f"const timing = {json.dumps(timing)};" +
+                                         NAVIGATE_AND_CALL))
+                wait_until(lambda: app.uri() == SPLASH, WAIT_TIMEOUT, what="the navigation")
+        time.sleep(QUIET_SECONDS)
+        self.assertEqual(programs.launches(), [])
+        self.assertEqual(server.recorded(), [])
+        answers = [json.loads(urllib.parse.unquote(r.path.split("?", 1)[1]))
+                   for r in self.origin.requests if r.path.startswith("/answer?")]
+        self.assertEqual([a for a in answers if a["kind"] != "error"], [])
+        # The burst's calls before the navigation show that the calls reach the program.
+        self.assertIn({"timing": "burst", "route": "message", "cmd": "plugin:shell|open",
+                       "kind": "error", "value": "Command plugin:shell|open not allowed by ACL"},
+                      answers)
 
 
 if __name__ == "__main__":

@@ -17,7 +17,8 @@ struct IpcCall {
   // Request headers; names in lower case.
   std::map<std::string, std::string, std::less<>> headers;
   std::string invoke_key;
-  // The Origin header on the scheme route, the web view's URL on the message route.
+  // The Origin header on the scheme route; on the message route, the address the sending
+  // document was loaded from, as its relay recorded it when the document started.
   std::string origin_url;
 };
 

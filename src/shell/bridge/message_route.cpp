@@ -21,7 +21,33 @@ std::expected<std::uint32_t, std::string> id_member(const nlohmann::json& messag
   return found->get<std::uint32_t>();
 }
 
+std::expected<std::string, std::string> text_member(const nlohmann::json& message,
+                                                    const char* name) {
+  auto found = message.find(name);
+  if (found == message.end() || !found->is_string()) {
+    return std::unexpected(std::string("relayed message member ") + name + " must be a string");
+  }
+  return found->get<std::string>();
+}
+
 }  // namespace
+
+std::expected<RelayedMessage, std::string> parse_relayed(std::string_view envelope) {
+  auto message = nlohmann::json::parse(envelope, nullptr, false);
+  if (message.is_discarded() || !message.is_object()) {
+    return std::unexpected(std::string("relayed message is not a JSON object"));
+  }
+  RelayedMessage relayed;
+  for (auto [name, field] :
+       {std::pair{"url", &relayed.url}, std::pair{"document", &relayed.document},
+        std::pair{"text", &relayed.text}}) {
+    auto value = text_member(message, name);
+    if (!value)
+      return std::unexpected(value.error());
+    *field = std::move(*value);
+  }
+  return relayed;
+}
 
 std::expected<IpcCall, std::string> parse_message(std::string_view text, std::string page_url) {
   auto message = nlohmann::json::parse(text, nullptr, false);
@@ -69,7 +95,8 @@ std::expected<IpcCall, std::string> parse_message(std::string_view text, std::st
   return call;
 }
 
-std::string answer_script(const IpcCall& call, const shell::Answer& answer) {
+std::string answer_script(std::string_view document, const IpcCall& call,
+                          const shell::Answer& answer) {
   nlohmann::json body;
   if (const auto* json = std::get_if<nlohmann::json>(&answer.body)) {
     body = *json;
@@ -77,8 +104,10 @@ std::string answer_script(const IpcCall& call, const shell::Answer& answer) {
     body = std::get<std::vector<std::uint8_t>>(answer.body);
   }
   const std::uint32_t id = answer.ok ? call.callback : call.error;
-  return "window.__LARKPOST_BRIDGE__.runCallback(" + std::to_string(id) + ", " +
-         shell::script_literal(body) + ")";
+  const nlohmann::json delivery = {{"id", id}, {"data", std::move(body)}};
+  const std::string text = delivery.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return std::string(names::kDeliverFunction) + "(" + shell::script_literal(document) + ", " +
+         shell::script_literal(text) + ")";
 }
 
 }  // namespace larkpost::bridge

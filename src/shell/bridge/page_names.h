@@ -17,8 +17,15 @@ inline constexpr std::string_view kChannelHeaderLower = "larkpost-channel-id";
 inline constexpr std::string_view kInvokeKeyMember = "__invokeKey";
 // The command pages use to fetch a channel message the application held back.
 inline constexpr std::string_view kChannelFetchCommand = "plugin:channel|fetch";
-// The script-message handler behind window.ipc.postMessage.
+// The script-message handler behind window.ipc.postMessage. It exists only in the bridge's own
+// script world, where the message route's relay runs and page scripts cannot reach.
 inline constexpr std::string_view kMessageHandler = "larkpost";
+inline constexpr std::string_view kBridgeWorld = "larkpost-bridge";
+// The document events that carry a message-route text to the relay and an answer back.
+inline constexpr std::string_view kSendEvent = "larkpost-ipc-send";
+inline constexpr std::string_view kAnswerEvent = "larkpost-ipc-answer";
+// The relay's function that hands an answer to its page if the answer is for that document.
+inline constexpr std::string_view kDeliverFunction = "__larkpostDeliver";
 // The scheme of the scheme route.
 inline constexpr std::string_view kIpcScheme = "ipc";
 

@@ -6,6 +6,8 @@
 #include "shell/script_literal.h"
 
 extern "C" {
+extern const unsigned char larkpost_js_message_relay[];
+extern const unsigned long larkpost_js_message_relay_size;
 extern const unsigned char larkpost_js_ipc_channel[];
 extern const unsigned long larkpost_js_ipc_channel_size;
 extern const unsigned char larkpost_js_bridge_object[];
@@ -57,9 +59,14 @@ BridgeScripts bridge_page_scripts(std::string_view invoke_key, bool freeze_proto
       {"channel", names::kChannelHeader},
   };
   BridgeScripts scripts;
+  scripts.relay = fill(text(larkpost_js_message_relay, larkpost_js_message_relay_size),
+                       {{"__MESSAGE_HANDLER__", literal(names::kMessageHandler)},
+                        {"__SEND_EVENT__", literal(names::kSendEvent)},
+                        {"__ANSWER_EVENT__", literal(names::kAnswerEvent)},
+                        {"__DELIVER_FUNCTION__", literal(names::kDeliverFunction)}});
   scripts.before_services.push_back(
       fill(text(larkpost_js_ipc_channel, larkpost_js_ipc_channel_size),
-           {{"__MESSAGE_HANDLER__", literal(names::kMessageHandler)}}));
+           {{"__SEND_EVENT__", literal(names::kSendEvent)}}));
   scripts.before_services.push_back(
       text(larkpost_js_bridge_object, larkpost_js_bridge_object_size));
   scripts.before_services.push_back(
@@ -69,6 +76,7 @@ BridgeScripts bridge_page_scripts(std::string_view invoke_key, bool freeze_proto
             {"__KEY_MEMBER__", literal(names::kInvokeKeyMember)},
             {"__SERIALIZE_KEY__", literal(kSerializeKey)},
             {"__CHANNEL_FETCH__", literal(names::kChannelFetchCommand)},
+            {"__ANSWER_EVENT__", literal(names::kAnswerEvent)},
             {"__FREEZE_PROTOTYPE__", freeze_prototype ? "true" : "false"}}));
   scripts.after_services.push_back(fill(text(larkpost_js_drag_region, larkpost_js_drag_region_size),
                                         {{"__DRAG_ATTRIBUTE__", literal(kDragAttribute)}}));

@@ -6,8 +6,10 @@
 
 namespace larkpost::bridge {
 
-// The bridge's own page scripts, split around the services' scripts, which go in between.
+// The bridge's own page scripts, split around the services' scripts, which go in between, and
+// the message route's relay, which runs in names::kBridgeWorld.
 struct BridgeScripts {
+  std::string relay;
   std::vector<std::string> before_services;  // window.ipc, the bridge object, its core
   std::vector<std::string> after_services;   // the drag-region handler, then metadata
 };

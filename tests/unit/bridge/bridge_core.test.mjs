@@ -23,11 +23,20 @@ const substitutions = {
   __SERIALIZE_KEY__: '__larkpostSerialize',
   __CHANNEL_FETCH__: 'plugin:channel|fetch',
   __FREEZE_PROTOTYPE__: false,
+  __ANSWER_EVENT__: 'larkpost-ipc-answer',
 };
-const core = Object.entries(substitutions).reduce(
-  (text, [name, value]) => text.replaceAll(name, JSON.stringify(value)),
-  source('bridge_core'),
-);
+const routeNames = {
+  __MESSAGE_HANDLER__: 'larkpost',
+  __SEND_EVENT__: 'larkpost-ipc-send',
+  __ANSWER_EVENT__: 'larkpost-ipc-answer',
+  __DELIVER_FUNCTION__: '__larkpostDeliver',
+};
+const filled = (name, values) =>
+  Object.entries(values).reduce(
+    (text, [placeholder, value]) => text.replaceAll(placeholder, JSON.stringify(value)),
+    source(name),
+  );
+const core = filled('bridge_core', substitutions);
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
 
@@ -37,6 +46,7 @@ function loadPage() {
   const rethrown = [];
   const window = {
     crypto: globalThis.crypto,
+    document: new EventTarget(),
     Headers,
     console,
     setInterval,
@@ -134,4 +144,48 @@ test('a callback that throws does not hold back the messages behind it', async (
   await answer('1', 'first');
   assert.deepEqual(got, ['next']);
   assert.deepEqual(rethrown.map((error) => error.message), ['page error']);
+});
+
+// The page's own world and the relay's world share the document, as two script worlds of one page
+// do; the relay's handler records what it would send to the application.
+function loadWorlds(url) {
+  const document = new EventTarget();
+  const sent = [];
+  const relayWorld = {
+    crypto: globalThis.crypto,
+    CustomEvent,
+    document,
+    location: { href: url },
+    webkit: { messageHandlers: { larkpost: { postMessage: (text) => sent.push(JSON.parse(text)) } } },
+  };
+  relayWorld.window = relayWorld;
+  relayWorld.globalThis = relayWorld;
+  vm.runInContext(filled('message_relay', routeNames), vm.createContext(relayWorld));
+  const pageWorld = { crypto: globalThis.crypto, document, console, EventTarget, CustomEvent, Headers };
+  pageWorld.window = pageWorld;
+  const page = vm.createContext(pageWorld);
+  vm.runInContext(filled('ipc_channel', routeNames), page);
+  vm.runInContext(source('bridge_object'), page);
+  vm.runInContext(core, page);
+  return { sent, page: pageWorld, deliver: vm.runInContext('__larkpostDeliver', relayWorld) };
+}
+
+test('the relay sends what window.ipc gets with its document, and answers only that document', () => {
+  const { sent, page, deliver } = loadWorlds('app://localhost/index.html');
+  page.ipc.postMessage('{"cmd":"a"}');
+  assert.equal(sent.length, 1);
+  const [{ url, document, text }] = sent;
+  assert.deepEqual({ url, text }, { url: 'app://localhost/index.html', text: '{"cmd":"a"}' });
+  assert.match(document, /^[0-9a-f]{32}$/);
+
+  const got = [];
+  page.__LARKPOST_BRIDGE__.callbacks.set(5, (data) => got.push(data));
+  deliver('another document', JSON.stringify({ id: 5, data: 'not for this page' }));
+  deliver(document, JSON.stringify({ id: 5, data: 'answer' }));
+  assert.deepEqual(got, ['answer']);
+
+  // Another document of the same address is another document.
+  const other = loadWorlds('app://localhost/index.html');
+  other.page.ipc.postMessage('x');
+  assert.notEqual(other.sent[0].document, document);
 });

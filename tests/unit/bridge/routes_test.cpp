@@ -124,20 +124,49 @@ TEST(MessageRoute, ReadsAMessageAndTakesTheOriginFromThePage) {
   }
 }
 
-TEST(MessageRoute, AnswerScriptsCannotBreakOutOfTheirScript) {
+TEST(MessageRoute, ReadsWhatTheRelaySends) {
+  auto relayed = parse_relayed(
+      R"({"url":"app://localhost/index.html","document":"d1","text":"{\"cmd\":\"a\"}"})");
+  ASSERT_TRUE(relayed) << relayed.error();
+  EXPECT_EQ(relayed->url, "app://localhost/index.html");
+  EXPECT_EQ(relayed->document, "d1");
+  EXPECT_EQ(relayed->text, R"({"cmd":"a"})");
+  const std::pair<const char*, const char*> bad[] = {
+      {"{", "relayed message is not a JSON object"},
+      {R"("text")", "relayed message is not a JSON object"},
+      {R"({"document":"d","text":"t"})", "relayed message member url must be a string"},
+      {R"({"url":"u","document":7,"text":"t"})",
+       "relayed message member document must be a string"},
+      {R"({"url":"u","document":"d","text":{}})", "relayed message member text must be a string"},
+  };
+  for (const auto& [envelope, error] : bad) {
+    auto result = parse_relayed(envelope);
+    ASSERT_FALSE(result) << envelope;
+    EXPECT_EQ(result.error(), error);
+  }
+}
+
+// The two arguments of the relay's deliver call, read back as JSON.
+std::pair<nlohmann::json, nlohmann::json> delivery_of(const std::string& script) {
+  const std::string call = std::string(names::kDeliverFunction) + "(";
+  EXPECT_TRUE(script.starts_with(call) && script.ends_with(")")) << script;
+  auto arguments = nlohmann::json::parse(
+      "[" + script.substr(call.size(), script.size() - call.size() - 1) + "]");
+  return {arguments.at(0), nlohmann::json::parse(arguments.at(1).get<std::string>())};
+}
+
+TEST(MessageRoute, AnswerScriptsNameTheDocumentAndCannotBreakOutOfTheirScript) {
   IpcCall call;
   call.callback = 5;
   call.error = 6;
   const std::string hostile = "</script><script>alert(1)</script>\u2028\")";
-  auto script = answer_script(call, shell::Answer::failure(hostile));
-  EXPECT_TRUE(script.starts_with("window.__LARKPOST_BRIDGE__.runCallback(6, \""));
+  auto script = answer_script("doc\"</", call, shell::Answer::failure(hostile));
   EXPECT_EQ(script.find("</"), std::string::npos);
   EXPECT_EQ(script.find("\u2028"), std::string::npos);
-  EXPECT_EQ(
-      nlohmann::json::parse(script.substr(script.find('"'), script.size() - script.find('"') - 1)),
-      hostile);
-  EXPECT_EQ(answer_script(call, shell::Answer::bytes({1, 2})),
-            "window.__LARKPOST_BRIDGE__.runCallback(5, [1,2])");
+  EXPECT_EQ(delivery_of(script),
+            std::pair(nlohmann::json("doc\"</"), nlohmann::json({{"id", 6}, {"data", hostile}})));
+  EXPECT_EQ(delivery_of(answer_script("d", call, shell::Answer::bytes({1, 2}))).second,
+            nlohmann::json({{"id", 5}, {"data", {1, 2}}}));
 }
 
 TEST(InvokeKey, IsTwentyZ85CharactersFromTheRandomSourceAndFailsWithIt) {
@@ -157,13 +186,15 @@ TEST(PageScripts, CarryTheKeyAndLabelsWithNoPlaceholderLeft) {
   auto scripts = bridge_page_scripts("k3y.Z85", false, "main", "main");
   ASSERT_EQ(scripts.before_services.size(), 3u);
   ASSERT_EQ(scripts.after_services.size(), 2u);
-  EXPECT_NE(scripts.before_services[0].find("window.webkit.messageHandlers[\"larkpost\"]"),
-            std::string::npos);
+  // Only the relay, in its own script world, holds the message handler.
+  EXPECT_NE(scripts.relay.find("window.webkit.messageHandlers[\"larkpost\"]"), std::string::npos);
+  EXPECT_EQ(scripts.before_services[0].find("messageHandlers"), std::string::npos);
   EXPECT_NE(scripts.before_services[2].find("const INVOKE_KEY = \"k3y.Z85\";"), std::string::npos);
   EXPECT_NE(scripts.before_services[2].find("if (false)"), std::string::npos);
   EXPECT_NE(scripts.after_services[1].find("label: \"main\""), std::string::npos);
   const std::regex placeholder("__[A-Z_]+__[^A-Z_]");
-  for (const auto* part : {&scripts.before_services, &scripts.after_services}) {
+  std::vector<std::string> relay{scripts.relay};
+  for (const auto* part : {&relay, &scripts.before_services, &scripts.after_services}) {
     for (const auto& script : *part) {
       std::smatch found;
       std::string without_names = std::regex_replace(script, std::regex("__LARKPOST_[A-Z]+__"), "");

@@ -7,6 +7,7 @@
   const KEY_MEMBER = __KEY_MEMBER__;
   const SERIALIZE = __SERIALIZE_KEY__;
   const CHANNEL_FETCH = __CHANNEL_FETCH__;
+  const ANSWER_EVENT = __ANSWER_EVENT__;
 
   if (__FREEZE_PROTOTYPE__) {
     Object.freeze(Object.prototype);
@@ -98,6 +99,14 @@
       },
     );
   }
+
+  // Answers of message-route calls. The relay hands them over only to the document that sent the
+  // call, as {id, data} in JSON text.
+  document.addEventListener(ANSWER_EVENT, (event) => {
+    if (typeof event.detail !== "string") return;
+    const { id, data } = JSON.parse(event.detail);
+    runCallback(id, data);
+  });
 
   const callbacks = new Map();
   function transformCallback(callback, once) {

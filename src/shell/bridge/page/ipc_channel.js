@@ -1,11 +1,15 @@
-// window.ipc: hands text to the application over the web view's script-message channel. The
-// handler is captured now, before any page script runs, so a page cannot swap it.
+// window.ipc: hands text to the message route's relay, which runs in a script world of its own,
+// as the detail of a document event. What it needs is captured now, before any page script runs,
+// so a page cannot swap it.
 (function () {
   "use strict";
-  const handler = window.webkit.messageHandlers[__MESSAGE_HANDLER__];
+  const SEND = __SEND_EVENT__;
+  const dispatch = EventTarget.prototype.dispatchEvent;
+  const Custom = CustomEvent;
+  const target = document;
   const ipc = Object.freeze({
     postMessage(text) {
-      handler.postMessage(String(text));
+      dispatch.call(target, new Custom(SEND, { detail: String(text) }));
     },
   });
   Object.defineProperty(window, "ipc", { value: ipc, writable: false, configurable: false });

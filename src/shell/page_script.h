@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace larkpost::shell {
+
+// A script that every page of a window runs at document start, in the top frame only.
+struct PageScript {
+  std::string source;
+  // The script world it runs in; empty for the page's own.
+  std::string world;
+};
+
+}  // namespace larkpost::shell
