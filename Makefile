@@ -1,7 +1,7 @@
 # `make run` and `make test` are all a fresh machine needs: each installs what is missing first.
 BUILD := build
 ORIGIN_PORT := 18471
-CMAKE_GEN := cmake -G Ninja -Wno-dev
+CMAKE_GEN := cmake -G Ninja -Wno-dev -DLARKPOST_WERROR=ON
 
 RELEASE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARKPOST_BUILD_TESTS=OFF
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -45,11 +45,13 @@ fuzz: deps
 	@cmake --build $(BUILD)/fuzz --target larkpost-fuzzers
 	fuzz/run-fuzzers $(BUILD)/fuzz $(FUZZ_SECONDS)
 
-# The .deb and .rpm from the release build, each proven to install into a scratch root.
+# The .deb and .rpm from the release build, each proven to install into a scratch root; the .deb
+# must also pass lintian without an error or a warning.
 package: release
 	@rm -rf $(BUILD)/packages
 	packaging/build-packages --build-dir $(BUILD)/release --out $(BUILD)/packages
 	packaging/check-packages $(BUILD)/packages/*.deb $(BUILD)/packages/*.rpm
+	lintian --fail-on error,warning $(BUILD)/packages/*.deb
 
 clean:
 	rm -rf $(BUILD)

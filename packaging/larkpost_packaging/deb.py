@@ -1,18 +1,21 @@
 """The Debian package: dpkg-deb over the staged tree, with the shared-library dependencies that
 dpkg-shlibdeps reads off the program."""
 
+import hashlib
 import os
 import subprocess
 import tempfile
+import textwrap
 
 from . import tree
 from .failure import PackagingError
 
-# The status-area library is opened at run time, so no linker dependency names it; the spell
-# checker falls back to the en_US dictionary.
-RECOMMENDS = "libayatana-appindicator3-1 | libappindicator3-1, hunspell-en-us"
-# So is libcurl (libcurl.so.4, the OpenSSL build), which the updater cannot do without.
-RUN_TIME_DEPENDS = "libcurl4"
+# Opened at run time, so no linker dependency names them: the status-area library, without which
+# the program does not start, and libcurl (libcurl.so.4, the OpenSSL build) for the updater.
+RUN_TIME_DEPENDS = "libcurl4, libayatana-appindicator3-1 | libappindicator3-1"
+SECTION = "mail"
+# The spell checker falls back to the en_US dictionary.
+RECOMMENDS = "hunspell-en-us"
 
 
 def file_name(version: str) -> str:
@@ -35,6 +38,18 @@ def _library_dependencies(binary: str) -> str:
     raise PackagingError("dpkg-shlibdeps named no dependencies")
 
 
+def _extended_description() -> str:
+    return "".join(f" {line}\n" for line in textwrap.wrap(tree.DESCRIPTION, width=79))
+
+
+def _md5sums(root: str) -> str:
+    lines = []
+    for relative in tree.staged_files(root):
+        with open(os.path.join(root, relative), "rb") as file:
+            lines.append(f"{hashlib.md5(file.read()).hexdigest()}  {relative}\n")
+    return "".join(lines)
+
+
 def build(root: str, version: str, out_dir: str) -> str:
     """Writes the package for the staged `root` into `out_dir` and returns its path."""
     control_dir = os.path.join(root, "DEBIAN")
@@ -44,13 +59,17 @@ def build(root: str, version: str, out_dir: str) -> str:
             f"Package: {tree.PACKAGE_NAME}\n"
             f"Version: {version}\n"
             "Architecture: amd64\n"
-            "Maintainer: Larkpost\n"
+            f"Maintainer: {tree.MAINTAINER}\n"
             f"Installed-Size: {tree.installed_size_kib(root)}\n"
             f"Depends: {_library_dependencies(os.path.join(root, tree.BINARY))}, "
             f"{RUN_TIME_DEPENDS}\n"
             f"Recommends: {RECOMMENDS}\n"
+            f"Section: {SECTION}\n"
             "Priority: optional\n"
-            f"Description: {tree.DESCRIPTION}\n")
+            f"Description: {tree.SUMMARY}\n"
+            f"{_extended_description()}")
+    with open(os.path.join(control_dir, "md5sums"), "w") as sums:
+        sums.write(_md5sums(root))
     package = os.path.join(out_dir, file_name(version))
     subprocess.run(["dpkg-deb", "--root-owner-group", "-Zxz", "--build", root, package],
                    check=True, stdout=subprocess.DEVNULL)

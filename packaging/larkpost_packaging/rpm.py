@@ -5,26 +5,43 @@ rewrite the program file after its marker was set and checked."""
 import os
 import subprocess
 import tempfile
+import textwrap
 
 from . import tree
 
 RELEASE = "1"
+# Opened at run time, so the ELF dependency scan cannot see them: libcurl for the updater, and the
+# status-area library of either family, without which the program does not start.
+RUN_TIME_REQUIRES = (
+    "libcurl.so.4()(64bit)",
+    "(libayatana-appindicator3.so.1()(64bit) or libappindicator3.so.1()(64bit))",
+)
 
 
 def file_name(version: str) -> str:
     return f"{tree.PACKAGE_NAME}-{version}-{RELEASE}.x86_64.rpm"
 
 
+def _file_line(relative: str) -> str:
+    if relative == tree.COPYRIGHT:
+        return "%license /" + relative
+    if relative.startswith(tree.DOC_DIR + "/"):
+        return "%doc /" + relative
+    return "/" + relative
+
+
 def _spec(root: str, version: str) -> str:
-    files = "\n".join("/" + relative for relative in tree.FILES)
+    files = "\n".join(_file_line(relative) for relative in tree.staged_files(root))
+    requires = "\n".join(f"Requires: {requirement}" for requirement in RUN_TIME_REQUIRES)
     return f"""Name: {tree.PACKAGE_NAME}
 Version: {version}
 Release: {RELEASE}
-Summary: {tree.DESCRIPTION}
-License: Unknown
+Summary: {tree.SUMMARY}
+License: LicenseRef-Proprietary
+Vendor: Brisklane Private Limited
+Packager: {tree.MAINTAINER}
 BuildArch: x86_64
-# libcurl is opened at run time, so the ELF dependency scan cannot see it.
-Requires: libcurl.so.4()(64bit)
+{requires}
 # The spell checker falls back to the en_US dictionary.
 Recommends: hunspell-en-US
 %global debug_package %{{nil}}
@@ -32,7 +49,7 @@ Recommends: hunspell-en-US
 %global _build_id_links none
 
 %description
-{tree.DESCRIPTION}
+{textwrap.fill(tree.DESCRIPTION, width=79)}
 
 %install
 cp -a '{root}/.' %{{buildroot}}/

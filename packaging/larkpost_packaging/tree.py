@@ -1,35 +1,76 @@
 """The files every package installs, laid out under a staging root as they land on disk."""
 
+import gzip
 import os
 import shutil
 import subprocess
 
 from . import marker
+from .failure import PackagingError
 
 PACKAGE_NAME = "larkpost-desktop"
-DESCRIPTION = "Larkpost — dedicated desktop app"
+SUMMARY = "Larkpost — dedicated desktop app"
+# The extended description, one paragraph of plain text.
+DESCRIPTION = (
+    "Larkpost Desktop shows the Larkpost webmail service in a window of its own, with a "
+    "status-area icon and desktop notifications. Only one instance runs per login: a later "
+    "launch hands its command line to the running window, so larkpost:// links open the matching "
+    "page of the service there. The program keeps itself up to date with signed release packages.")
+MAINTAINER = "Brisklane Private Limited <desktop@larkpost.app>"
+
 BINARY = "usr/bin/larkpost-desktop"
 DESKTOP_ENTRY = "usr/share/applications/larkpost-desktop.desktop"
-ICON = "usr/share/icons/hicolor/512x512/apps/larkpost-desktop.png"
-FILES = (BINARY, DESKTOP_ENTRY, ICON)
+ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
+ICONS = tuple(f"usr/share/icons/hicolor/{size}x{size}/apps/larkpost-desktop.png"
+              for size in ICON_SIZES)
+MANUAL_PAGE = "usr/share/man/man1/larkpost-desktop.1.gz"
+DOC_DIR = f"usr/share/doc/{PACKAGE_NAME}"
+COPYRIGHT = f"{DOC_DIR}/copyright"
+CHANGELOG = f"{DOC_DIR}/changelog.gz"
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DESKTOP_ENTRY_SOURCE = os.path.join(SOURCE_ROOT, "packaging", "larkpost-desktop.desktop")
-ICON_SOURCE = os.path.join(SOURCE_ROOT, "icons", "icon.png")
+PACKAGING = os.path.join(SOURCE_ROOT, "packaging")
+DESKTOP_ENTRY_SOURCE = os.path.join(PACKAGING, "larkpost-desktop.desktop")
+MANUAL_PAGE_SOURCE = os.path.join(PACKAGING, "doc", "larkpost-desktop.1")
+COPYRIGHT_SOURCE = os.path.join(PACKAGING, "doc", "copyright")
+CHANGELOG_SOURCE = os.path.join(PACKAGING, "doc", "changelog")
+# Where the build puts the icon theme tree it scales from the product image.
+BUILD_ICON_TREE = os.path.join("icons", "hicolor")
+
+
+def _target(root: str, relative: str) -> str:
+    target = os.path.join(root, relative)
+    os.makedirs(os.path.dirname(target), mode=0o755, exist_ok=True)
+    return target
 
 
 def _place(source: str, root: str, relative: str, mode: int) -> str:
-    target = os.path.join(root, relative)
-    os.makedirs(os.path.dirname(target), mode=0o755, exist_ok=True)
+    target = _target(root, relative)
     shutil.copyfile(source, target)
     os.chmod(target, mode)
     return target
 
 
-def stage(binary: str, root: str, letters: str) -> None:
-    """Fills `root` with the stripped program carrying the marker `letters`, the desktop entry
-    and the icon. Debug information is left out so that the only copy of the marker text is the
-    one the program reads."""
+def _place_compressed(source: str, root: str, relative: str) -> None:
+    """Debian wants manual pages and changelogs compressed at the highest level and without a
+    time stamp, so that the same input always gives the same package."""
+    target = _target(root, relative)
+    with open(source, "rb") as plain, open(target, "wb") as out:
+        with gzip.GzipFile(filename="", mode="wb", compresslevel=9, fileobj=out, mtime=0) as packed:
+            shutil.copyfileobj(plain, packed)
+    os.chmod(target, 0o644)
+
+
+def build_icon(build_dir: str, size: int) -> str:
+    return os.path.join(build_dir, BUILD_ICON_TREE, f"{size}x{size}", "apps",
+                        f"{PACKAGE_NAME}.png")
+
+
+def stage(build_dir: str, root: str, letters: str) -> None:
+    """Fills `root` with the stripped program of `build_dir` carrying the marker `letters`, its
+    icons, the desktop entry, the manual page and the documentation. Debug information is left
+    out so that the only copy of the marker text is the one the program reads."""
+    binary = os.path.join(build_dir, PACKAGE_NAME)
     target = _place(binary, root, BINARY, 0o755)
     subprocess.run(["strip", "--strip-unneeded", target], check=True)
     if letters == marker.BUILD_LETTERS:
@@ -37,12 +78,30 @@ def stage(binary: str, root: str, letters: str) -> None:
             marker.expect_letters(file.read(), letters, binary)
     else:
         marker.write_letters(target, letters)
+    for size, relative in zip(ICON_SIZES, ICONS):
+        icon = build_icon(build_dir, size)
+        if not os.path.isfile(icon):
+            raise PackagingError(f"{icon} does not exist; build the program first")
+        _place(icon, root, relative, 0o644)
     _place(DESKTOP_ENTRY_SOURCE, root, DESKTOP_ENTRY, 0o644)
-    _place(ICON_SOURCE, root, ICON, 0o644)
+    _place(COPYRIGHT_SOURCE, root, COPYRIGHT, 0o644)
+    _place_compressed(MANUAL_PAGE_SOURCE, root, MANUAL_PAGE)
+    _place_compressed(CHANGELOG_SOURCE, root, CHANGELOG)
     for directory, _, _ in os.walk(root):
         os.chmod(directory, 0o755)
 
 
+def staged_files(root: str) -> list[str]:
+    """The files under `root` as paths relative to it, sorted, leaving out the package tool's
+    own control directory."""
+    found = []
+    for directory, subdirectories, files in os.walk(root):
+        subdirectories[:] = [d for d in subdirectories
+                             if not (directory == root and d == "DEBIAN")]
+        found.extend(os.path.relpath(os.path.join(directory, name), root) for name in files)
+    return sorted(found)
+
+
 def installed_size_kib(root: str) -> int:
-    total = sum(os.path.getsize(os.path.join(root, relative)) for relative in FILES)
+    total = sum(os.path.getsize(os.path.join(root, relative)) for relative in staged_files(root))
     return (total + 1023) // 1024

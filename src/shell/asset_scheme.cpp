@@ -23,9 +23,12 @@ std::string requesting_origin(WebKitURISchemeRequest* request) {
   if (!parsed || parsed->hostname().empty()) {
     return "null";
   }
-  std::string origin = parsed->scheme() + "://" + parsed->hostname();
+  // Appended piece by piece: GCC 12 at -O3 takes `":" + port`, which inserts in front of a
+  // temporary, for an overlapping copy and warns (-Wrestrict) where none can happen.
+  std::string origin = parsed->scheme();
+  origin.append("://").append(parsed->hostname());
   if (!parsed->port().empty()) {
-    origin += ":" + parsed->port();
+    origin.append(":").append(parsed->port());
   }
   return origin;
 }

@@ -1,8 +1,10 @@
 """The packaging scripts on a small stand-in program: the packages they build install into a
-scratch root with the marker letters of their format, and a program whose marker is not the
-build's "DEB" marker never becomes a package."""
+scratch root with the marker letters of their format and the fields packagers and package tools
+read, and a program whose marker is not the build's "DEB" marker never becomes a package."""
 
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -25,9 +27,23 @@ int main(void) { puts(marker_reference ? marker_reference + 24 : "none"); return
 """
 
 
-def make_build_dir(parent: str, markers: list[bytes], version: str = "0.1.0") -> str:
+def changelog_version() -> str:
+    with open(tree.CHANGELOG_SOURCE) as file:
+        return re.match(r"\S+ \(([^)]+)\)", file.readline()).group(1)
+
+
+VERSION = changelog_version()
+
+
+def make_build_dir(parent: str, markers: list[bytes], version: str = VERSION) -> str:
+    """A build directory as build-packages reads it: the program, the project version in the
+    CMake cache, and the icon tree (the product image itself at every size)."""
     build = os.path.join(parent, "build")
     os.makedirs(build)
+    for size in tree.ICON_SIZES:
+        icon = tree.build_icon(build, size)
+        os.makedirs(os.path.dirname(icon))
+        shutil.copyfile(os.path.join(SOURCE, "icons", "icon.png"), icon)
     declarations = "\n".join(
         f'__attribute__((used)) static const char marker{i}[] = "{text.decode()}";'
         for i, text in enumerate(markers))
@@ -53,14 +69,15 @@ class PackagingTest(unittest.TestCase):
         self.out = os.path.join(self.scratch, "out")
 
     def test_each_package_installs_with_the_marker_of_its_format(self):
-        build = make_build_dir(self.scratch, [b"__LARKPOST_PACKAGE_KIND_DEB"], version="1.2.3")
+        build = make_build_dir(self.scratch, [b"__LARKPOST_PACKAGE_KIND_DEB"])
 
         built = run(BUILD_PACKAGES, "--build-dir", build, "--out", self.out)
 
         self.assertEqual(built.returncode, 0, built.stderr)
         packages = {os.path.splitext(path)[1]: path for path in built.stdout.split()}
-        self.assertEqual(os.path.basename(packages[".deb"]), "larkpost-desktop_1.2.3_amd64.deb")
-        self.assertEqual(os.path.basename(packages[".rpm"]), "larkpost-desktop-1.2.3-1.x86_64.rpm")
+        self.assertEqual(os.path.basename(packages[".deb"]), f"larkpost-desktop_{VERSION}_amd64.deb")
+        self.assertEqual(os.path.basename(packages[".rpm"]),
+                         f"larkpost-desktop-{VERSION}-1.x86_64.rpm")
         checked = run(CHECK_PACKAGES, packages[".deb"], packages[".rpm"])
         self.assertEqual(checked.returncode, 0, checked.stderr)
         for extension, letters in ((".deb", "DEB"), (".rpm", "RPM")):
@@ -68,12 +85,29 @@ class PackagingTest(unittest.TestCase):
                 scratch_install.install(packages[extension], root)
                 program = os.path.join(root, tree.BINARY)
                 self.assertEqual(run(program).stdout, letters + "\n")
+        # The libraries opened at run time are dependencies beside the linked ones: without an
+        # AppIndicator library the program does not start.
         fields = run("dpkg-deb", "--field", packages[".deb"]).stdout
-        self.assertIn("\nDepends: libc6", fields)
-        self.assertRegex(fields, r"\nDepends: [^\n]*, libcurl4\n")
-        self.assertIn(
-            "\nRecommends: libayatana-appindicator3-1 | libappindicator3-1, hunspell-en-us\n",
-            fields)
+        self.assertRegex(fields, r"\nDepends: libc6[^\n]*, libcurl4, "
+                                 r"libayatana-appindicator3-1 \| libappindicator3-1\n")
+        self.assertNotIn("appindicator", re.sub(r"\nDepends: [^\n]*", "", fields))
+        self.assertIn("\nRecommends: hunspell-en-us\n", fields)
+        self.assertIn("\nSection: mail\n", fields)
+        self.assertRegex(fields, r"\nMaintainer: [^\n<]+ <[^@\s]+@[^>\s]+>\n")
+        self.assertRegex(fields, r"\nDescription: [^\n]+\n [^\n]+")
+        requires = run("rpm", "-qp", "--requires", packages[".rpm"]).stdout.splitlines()
+        self.assertIn("libcurl.so.4()(64bit)", requires)
+        self.assertIn("(libayatana-appindicator3.so.1()(64bit) or libappindicator3.so.1()(64bit))",
+                      requires)
+
+    def test_a_version_the_changelog_does_not_open_with_is_not_packaged(self):
+        build = make_build_dir(self.scratch, [b"__LARKPOST_PACKAGE_KIND_DEB"], version="9.9.9")
+
+        built = run(BUILD_PACKAGES, "--build-dir", build, "--out", self.out)
+
+        self.assertEqual(built.returncode, 1, built.stdout)
+        self.assertIn("has no entry for version 9.9.9", built.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.out, deb.file_name("9.9.9"))))
 
     def test_a_program_without_the_build_marker_is_not_packaged(self):
         cases = {
@@ -97,8 +131,8 @@ class PackagingTest(unittest.TestCase):
         build = make_build_dir(self.scratch, [b"__LARKPOST_PACKAGE_KIND_DEB"])
         root = os.path.join(self.scratch, "root")
         os.makedirs(self.out)
-        tree.stage(os.path.join(build, tree.PACKAGE_NAME), root, "RPM")
-        package = deb.build(root, "0.1.0", self.out)
+        tree.stage(build, root, "RPM")
+        package = deb.build(root, VERSION, self.out)
 
         checked = run(CHECK_PACKAGES, package)
 
@@ -111,7 +145,7 @@ class PackagingTest(unittest.TestCase):
 
         self.assertEqual(built.returncode, 1)
         self.assertIn("build the program first", built.stderr)
-        self.assertFalse(os.path.exists(os.path.join(self.out, rpm.file_name("0.1.0"))))
+        self.assertFalse(os.path.exists(os.path.join(self.out, rpm.file_name(VERSION))))
 
 
 if __name__ == "__main__":
