@@ -25,6 +25,12 @@ GtkRuntime::GtkRuntime(Context context, ServiceList services, SetupHook setup,
 
 std::expected<void, std::string> GtkRuntime::start() {
   sandbox_probe_ = SandboxProbe::start(kBubblewrapPath, namespace_test_arguments("/bin/true"));
+  // Docks match windows to desktop entries by the package name, whatever argv[0] was: it is the
+  // Wayland app id and both halves of WM_CLASS, which the desktop entry's StartupWMClass names.
+  // The program name must be set before GTK starts, the class after (starting GTK sets it from
+  // the program name, capitalised).
+  const char* package_name = context_.package_info.package_name.c_str();
+  g_set_prgname(package_name);
   // No application id: the shell's own single-instance handling is the guard service.
   app_ = gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
@@ -35,6 +41,7 @@ std::expected<void, std::string> GtkRuntime::start() {
     g_error_free(error);
     return std::unexpected(message);
   }
+  gdk_set_program_class(package_name);
 
   auto tray = Tray::create(context_.config.tray, context_.tray_icon);
   if (!tray) {

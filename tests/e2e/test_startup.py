@@ -1,8 +1,13 @@
 import os
+import shutil
 import subprocess
+import tempfile
 import unittest
 
-from harness import AppTestCase, geometry, icon_sizes, size_hints, wait_until
+from harness import BINARY, AppTestCase, geometry, icon_sizes, size_hints, wait_until
+
+DESKTOP_ENTRY = os.path.join(os.path.dirname(__file__), "..", "..", "packaging",
+                             "larkpost-desktop.desktop")
 
 
 class FirstLaunch(AppTestCase):
@@ -21,6 +26,24 @@ class FirstLaunch(AppTestCase):
 
         self.assertEqual(app.close(window), 0)
         self.assertEqual(app.stderr, "")
+
+
+class WindowClass(AppTestCase):
+    def test_matches_the_desktop_entry_whatever_name_started_the_program(self):
+        with open(DESKTOP_ENTRY) as entry:
+            [wm_class] = [line.split("=", 1)[1] for line in entry.read().splitlines()
+                          if line.startswith("StartupWMClass=")]
+        links = tempfile.mkdtemp(prefix="larkpost-e2e-link-")
+        self.addCleanup(shutil.rmtree, links)
+        link = os.path.join(links, "Some-Other-Name")
+        os.symlink(os.path.abspath(BINARY), link)
+
+        app = self.launch(binary=link)
+        window = app.wait_for_window()
+        text = subprocess.run(["xprop", "-id", str(window), "WM_CLASS"], capture_output=True,
+                              text=True).stdout
+        self.assertEqual(text.strip(), f'WM_CLASS(STRING) = "{wm_class}", "{wm_class}"')
+        self.assertEqual(app.close(window), 0)
 
 
 class ReleaseBinary(unittest.TestCase):
