@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   for (const shell::Answer& answer :
-       {shell::Answer{true, call->payload}, shell::Answer::failure(call->command)}) {
+       {shell::Answer::success_body(call->payload), shell::Answer::failure(call->command)}) {
     const std::string script = bridge::answer_script(call->command, *call, answer);
     for (const char c : script) {
       require(static_cast<unsigned char>(c) < 0x80, "the answer script is ASCII");

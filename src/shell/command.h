@@ -13,18 +13,30 @@
 
 namespace larkpost::shell {
 
-// A call body or answer body: a JSON value, or raw bytes.
+// A call body: a JSON value, or raw bytes.
 using Body = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
+
+// An answer body: a JSON value whose objects keep their members in the order the service wrote
+// them (pages see that order in Object.keys), or raw bytes.
+using AnswerBody = std::variant<nlohmann::ordered_json, std::vector<std::uint8_t>>;
 
 // What a service command answers: ok with a body, or an error whose body is the error value in
 // JSON form (a JSON string for every message text).
 struct Answer {
   bool ok = true;
-  Body body;
+  AnswerBody body;
 
-  static Answer success(nlohmann::json value) { return {true, std::move(value)}; }
+  static Answer success(nlohmann::ordered_json value) { return {true, std::move(value)}; }
   static Answer bytes(std::vector<std::uint8_t> value) { return {true, std::move(value)}; }
-  static Answer failure(std::string message) { return {false, nlohmann::json(std::move(message))}; }
+  static Answer success_body(Body body) {
+    if (auto* bytes_body = std::get_if<std::vector<std::uint8_t>>(&body)) {
+      return bytes(std::move(*bytes_body));
+    }
+    return success(std::move(std::get<nlohmann::json>(body)));
+  }
+  static Answer failure(std::string message) {
+    return {false, nlohmann::ordered_json(std::move(message))};
+  }
 };
 
 // A service command call after the bridge has checked and dispatched it.
@@ -52,7 +64,7 @@ class Reply {
     if (deliver)
       deliver(std::move(answer));
   }
-  void ok(nlohmann::json value) const { send(Answer::success(std::move(value))); }
+  void ok(nlohmann::ordered_json value) const { send(Answer::success(std::move(value))); }
   void error(std::string message) const { send(Answer::failure(std::move(message))); }
 
  private:

@@ -8,6 +8,7 @@ namespace larkpost::shell {
 
 // `value` as JSON that is also safe inside script text: non-ASCII characters (U+2028 and U+2029
 // among them) as escapes, and "</" as "<\/" so it never reads as the end of a script element.
-[[nodiscard]] std::string script_literal(const nlohmann::json& value);
+// Objects keep the order of their members.
+[[nodiscard]] std::string script_literal(const nlohmann::ordered_json& value);
 
 }  // namespace larkpost::shell

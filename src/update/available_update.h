@@ -24,8 +24,8 @@ struct AvailableUpdate {
   std::optional<support::DateTime> date;
   std::optional<std::string> notes;
   std::string download_url;
-  std::string signature;  // Base64 of the minisign signature file
-  nlohmann::json raw_json;
+  std::string signature;            // Base64 of the minisign signature file
+  nlohmann::ordered_json raw_json;  // members in the order the server sent them
   std::string target;
   std::string installed_program;
   PackageKind package_kind = PackageKind::unknown;

@@ -4,7 +4,7 @@ namespace larkpost::update {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // Builds the value from the reader's events while noting member order and repeated names. The
 // reader works without recursion, so deep nesting cannot exhaust the stack.
@@ -98,7 +98,8 @@ class DocumentBuilder {
 
 }  // namespace
 
-bool JsonDocument::repeats(const json::json_pointer& object, std::string_view name) const {
+bool JsonDocument::repeats(const nlohmann::json::json_pointer& object,
+                           std::string_view name) const {
   for (const auto& [location, repeated] : repeated_members) {
     if (location == object && repeated == name) {
       return true;

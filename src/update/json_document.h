@@ -10,11 +10,12 @@
 
 namespace larkpost::update {
 
-// A JSON text read into a value, together with what a plain value forgets: the order of the
-// top-level object's members and the members that repeat a name.
+// A JSON text read into a value, together with what the value forgets: the top-level object's
+// members with their repeats, and the members that repeat a name.
 struct JsonDocument {
-  // Where an object repeats a member name, the value written last stands.
-  nlohmann::json value;
+  // Objects keep their members in document order. Where an object repeats a member name, the
+  // member stays where it first appeared and the value written last stands.
+  nlohmann::ordered_json value;
   // The member names of the top-level object in document order, repeats included; empty when the
   // text is not an object.
   std::vector<std::string> top_level_members;

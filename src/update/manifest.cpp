@@ -10,7 +10,7 @@ namespace larkpost::update {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 using Pointer = json::json_pointer;
 
 std::string_view type_word(const json& value) {

@@ -77,17 +77,24 @@ std::shared_ptr<shell::ResourceTable> resources(const shell::AppHandle& app) {
   return app.state<shell::ResourceTable>();
 }
 
-// What check() answers for an offered release, all but its handle.
-std::expected<json, std::string> release_description(const AvailableUpdate& update) {
-  json date = nullptr;
-  if (update.date) {
-    auto text = support::format_rfc3339(*update.date);
-    if (!text) {
-      return std::unexpected(std::string("Failed to format date"));
-    }
-    date = *text;
+// The publication date as check() answers it: RFC 3339 text, or null.
+std::expected<json, std::string> answer_date(const AvailableUpdate& update) {
+  if (!update.date) {
+    return nullptr;
   }
-  return json{
+  auto text = support::format_rfc3339(*update.date);
+  if (!text) {
+    return std::unexpected(std::string("Failed to format date"));
+  }
+  return *text;
+}
+
+// What check() answers for an offered release kept under the handle `rid`. Pages see the members
+// in this order, and rawJson's members in the order the server sent them.
+nlohmann::ordered_json release_description(const AvailableUpdate& update,
+                                           shell::ResourceTable::Id rid, json date) {
+  return nlohmann::ordered_json{
+      {"rid", rid},
       {"currentVersion", update.current_version},
       {"version", update.version},
       {"date", std::move(date)},
@@ -220,14 +227,14 @@ void check(const shell::AppHandle& app, const shell::CommandCall& call, const sh
       reply.ok(nullptr);
       return;
     }
-    auto description = release_description(**outcome);
-    if (!description) {
-      reply.error(description.error());
+    auto date = answer_date(**outcome);
+    if (!date) {
+      reply.error(date.error());
       return;
     }
-    (*description)["rid"] =
-        resources(app)->add(std::make_shared<AvailableUpdate>(std::move(**outcome)));
-    reply.ok(std::move(*description));
+    auto update = std::make_shared<AvailableUpdate>(std::move(**outcome));
+    const shell::ResourceTable::Id rid = resources(app)->add(update);
+    reply.ok(release_description(*update, rid, std::move(*date)));
   });
 }
 

@@ -160,6 +160,35 @@ class UnreachableServer(UpdateTestCase):
         self.assertEqual(self.stop(app, output), ("", ""))
 
 
+class CheckFromTheApplicationsPage(UpdateTestCase):
+    """A page of the application's own origin calls "check"; the service answers the hand-over
+    with 204 No Content, so the splash page stays in the window."""
+
+    # Members deliberately out of alphabetical order, at the top level and inside an entry.
+    MANIFEST = (b'{"version": "0.2.0", "platforms": {"linux-x86_64": {"url": "' +
+                (ORIGIN + "/desktop/packages/p.deb").encode() + b'", "signature": "c2ln"}}, '
+                b'"pub_date": "2026-01-02T03:04:05Z", "notes": "Fixes", "zeta": 1, "alpha": 2}')
+
+    def test_answer_lists_its_members_in_order_and_the_manifest_as_served(self):
+        self.origin.routes["/"] = (204, {}, b"")
+        self.origin.routes[ENDPOINT] = (200, {"Content-Type": "application/json"}, self.MANIFEST)
+        app, programs, output, window = self.start()
+        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
+        wait_until(lambda: self.origin.seen("/"), 30, what="the hand-over attempt")
+        self.assertEqual(app.uri(), "app://localhost/index.html")
+
+        keys = app.eval("""
+            const answer = await window.__LARKPOST_BRIDGE__.invoke("plugin:updater|check");
+            return { answer: Object.keys(answer), rawJson: Object.keys(answer.rawJson),
+                     entry: Object.keys(answer.rawJson.platforms["linux-x86_64"]) };""")
+        self.assertEqual(keys, {
+            "answer": ["rid", "currentVersion", "version", "date", "body", "rawJson"],
+            "rawJson": ["version", "platforms", "pub_date", "notes", "zeta", "alpha"],
+            "entry": ["url", "signature"],
+        })
+        app.kill()
+
+
 class LaterLaunch(UpdateTestCase):
     def test_launch_handed_to_the_running_instance_makes_no_check(self):
         publish("0.1.0", SECRET_KEY).serve(self.origin)

@@ -97,8 +97,8 @@ std::expected<IpcCall, std::string> parse_message(std::string_view text, std::st
 
 std::string answer_script(std::string_view document, const IpcCall& call,
                           const shell::Answer& answer) {
-  nlohmann::json body;
-  if (const auto* json = std::get_if<nlohmann::json>(&answer.body)) {
+  nlohmann::ordered_json body;
+  if (const auto* json = std::get_if<nlohmann::ordered_json>(&answer.body)) {
     body = *json;
   } else {
     body = std::get<std::vector<std::uint8_t>>(answer.body);

@@ -113,9 +113,10 @@ SchemeAnswer answer_call(const shell::Answer& answer) {
   SchemeAnswer out;
   out.headers = cors_headers();
   out.headers.emplace_back(std::string(names::kResponseHeader), answer.ok ? "ok" : "error");
-  if (const auto* json = std::get_if<nlohmann::json>(&answer.body)) {
+  if (const auto* json = std::get_if<nlohmann::ordered_json>(&answer.body)) {
     out.content_type = "application/json";
-    out.body = bytes_of(json->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    out.body =
+        bytes_of(json->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
   } else {
     out.content_type = "application/octet-stream";
     out.body = std::get<std::vector<std::uint8_t>>(answer.body);

@@ -34,7 +34,8 @@ bool answer_from_table(std::span<const CommandRow<Env>> rows, Env& env, const Co
   for (const auto& row : rows) {
     if (row.name == call.command) {
       auto outcome = row.run(env, call);
-      reply.send(outcome ? Answer{true, std::move(*outcome)} : Answer::failure(outcome.error()));
+      reply.send(outcome ? Answer::success_body(std::move(*outcome))
+                         : Answer::failure(outcome.error()));
       return true;
     }
   }

@@ -58,7 +58,7 @@ class DispatchTest : public ::testing::Test {
   static nlohmann::json error_of(const std::optional<shell::Answer>& answer) {
     EXPECT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->ok);
-    return std::get<nlohmann::json>(answer->body);
+    return std::get<nlohmann::ordered_json>(answer->body);
   }
 
   testing::FakeApp app_;
@@ -96,7 +96,7 @@ TEST_F(DispatchTest, AnswersByOriginPermissionServiceAndCommand) {
     ASSERT_TRUE(answer.has_value()) << c.command;
     if (c.error == nullptr) {
       EXPECT_TRUE(answer->ok) << c.command;
-      EXPECT_EQ(std::get<nlohmann::json>(answer->body), "en-GB");
+      EXPECT_EQ(std::get<nlohmann::ordered_json>(answer->body), "en-GB");
     } else {
       EXPECT_EQ(error_of(answer), c.error) << c.command << " from " << c.origin;
     }
@@ -132,7 +132,7 @@ TEST_F(DispatchTest, ListenersReceiveEmittedEventsInTheirWindow) {
   ASSERT_EQ(app_.runtime->requests.size(), 2u);  // the registration, then one delivery
   const auto& delivery = std::get<shell::request::Eval>(app_.runtime->requests[1].second);
   EXPECT_NE(delivery.script.find("\"deep-link://new-url\""), std::string::npos);
-  EXPECT_NE(delivery.script.find("[" + std::get<nlohmann::json>(id->body).dump() + "]"),
+  EXPECT_NE(delivery.script.find("[" + std::get<nlohmann::ordered_json>(id->body).dump() + "]"),
             std::string::npos);
 }
 

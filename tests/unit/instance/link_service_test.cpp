@@ -74,7 +74,7 @@ TEST(LinkService, KeepsALinkGivenAsTheOnlyArgument) {
     const auto answer = started.get_current();
     ASSERT_TRUE(answer.has_value());
     EXPECT_TRUE(answer->ok);
-    EXPECT_EQ(std::get<nlohmann::json>(answer->body), c.current)
+    EXPECT_EQ(std::get<nlohmann::ordered_json>(answer->body), c.current)
         << (c.command_line.size() > 1 ? c.command_line[1] : "(no argument)");
     if (c.current.is_null()) {
       EXPECT_TRUE(started.events.empty());
@@ -108,12 +108,12 @@ TEST(LinkService, ReadsOneProtocolOrAListAndIgnoresOtherKeys) {
   for (const Case& c : cases) {
     StartedLinkService started({"larkpost-desktop", c.argument}, &c.section);
     ASSERT_TRUE(started.initialised) << c.section;
-    EXPECT_EQ(std::get<nlohmann::json>(started.get_current()->body).is_array(), c.kept)
+    EXPECT_EQ(std::get<nlohmann::ordered_json>(started.get_current()->body).is_array(), c.kept)
         << c.section;
   }
   StartedLinkService without_section({"larkpost-desktop", "larkpost://inbox"}, nullptr);
   ASSERT_TRUE(without_section.initialised);
-  EXPECT_TRUE(std::get<nlohmann::json>(without_section.get_current()->body).is_null());
+  EXPECT_TRUE(std::get<nlohmann::ordered_json>(without_section.get_current()->body).is_null());
 }
 
 TEST(LinkService, RefusesASectionOfTheWrongShape) {

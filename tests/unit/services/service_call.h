@@ -18,7 +18,7 @@ struct CallOutcome {
 
   // The answer's JSON body, as ok (true) or error (false).
   [[nodiscard]] std::pair<bool, nlohmann::json> json() const {
-    return {answer->ok, std::get<nlohmann::json>(answer->body)};
+    return {answer->ok, std::get<nlohmann::ordered_json>(answer->body)};
   }
 };
 

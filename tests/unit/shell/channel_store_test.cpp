@@ -20,7 +20,7 @@ TEST(ChannelStore, HandsAMessageOutOnceToItsOwnWindow) {
   EXPECT_FALSE(holds(store, first, "other"));
   auto taken = store.take(first, "main");
   ASSERT_TRUE(taken);
-  EXPECT_EQ(std::get<nlohmann::json>(taken->body), "a");
+  EXPECT_EQ(std::get<nlohmann::ordered_json>(taken->body), "a");
   EXPECT_FALSE(holds(store, first, "main"));
   EXPECT_TRUE(holds(store, second, "main"));
 }

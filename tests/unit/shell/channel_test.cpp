@@ -76,7 +76,7 @@ TEST(Channel, HoldsAMessageWhoseLiteralIsLongerThanTheLimit) {
     EXPECT_TRUE(script.ends_with(R"([Symbol.for("larkpost.channels")].held(7, 1, "1"))")) << script;
     auto taken = store->take("1", "main");
     ASSERT_TRUE(taken && taken->ok);
-    EXPECT_EQ(std::get<nlohmann::json>(taken->body), c.message);
+    EXPECT_EQ(std::get<nlohmann::ordered_json>(taken->body), c.message);
     EXPECT_FALSE(store->take("1", "main"));
   }
 }

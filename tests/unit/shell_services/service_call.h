@@ -17,8 +17,8 @@ struct CallOutcome {
   std::optional<Answer> answer;
 
   [[nodiscard]] bool ok() const { return answer && answer->ok; }
-  [[nodiscard]] const nlohmann::json& json() const {
-    return std::get<nlohmann::json>(answer->body);
+  [[nodiscard]] nlohmann::json json() const {
+    return std::get<nlohmann::ordered_json>(answer->body);
   }
   // The error message of a failed call; empty for a success.
   [[nodiscard]] std::string error() const {

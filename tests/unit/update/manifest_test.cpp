@@ -108,7 +108,8 @@ TEST(Manifest, DocumentsKeepOrderAndRepeats) {
   auto document = parse_json_document(R"({"b": 1, "a": {"x": 1, "x": 2}, "b": 3})");
   ASSERT_TRUE(document);
   EXPECT_EQ(document->top_level_members, (std::vector<std::string>{"b", "a", "b"}));
-  EXPECT_EQ(document->value, nlohmann::json::parse(R"({"a": {"x": 2}, "b": 3})"));
+  // A repeated member stays where it first appeared, with the value written last.
+  EXPECT_EQ(document->value.dump(), R"({"b":3,"a":{"x":2}})");
   EXPECT_TRUE(document->repeats(nlohmann::json::json_pointer(""), "b"));
   EXPECT_TRUE(document->repeats(nlohmann::json::json_pointer("/a"), "x"));
   EXPECT_FALSE(document->repeats(nlohmann::json::json_pointer(""), "a"));

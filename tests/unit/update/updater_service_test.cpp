@@ -25,7 +25,10 @@ struct Answered {
   [[nodiscard]] shell::Reply reply() {
     return shell::Reply([this](shell::Answer a) { answer = std::move(a); });
   }
-  [[nodiscard]] json body() const { return std::get<json>(answer.value().body); }
+  [[nodiscard]] const nlohmann::ordered_json& ordered_body() const {
+    return std::get<nlohmann::ordered_json>(answer.value().body);
+  }
+  [[nodiscard]] json body() const { return ordered_body(); }
   [[nodiscard]] bool ok() const { return answer.value().ok; }
 };
 
@@ -55,12 +58,14 @@ class UpdaterService : public ::testing::Test {
     return service_->initialise(app_.handle, &section_);
   }
 
+  // The manifest's members are not in alphabetical order, so that an answer that sorts them shows.
   void offer(const std::string& version, const std::string& signature) {
-    server_->route("/latest.json", {{{"body", json{{"version", version},
-                                                   {"pub_date", "2024-05-01T10:00:00.5+02:00"},
-                                                   {"url", server_->http_url("/pkg")},
-                                                   {"signature", signature}}
-                                                  .dump()}}});
+    server_->route("/latest.json",
+                   {{{"body", nlohmann::ordered_json{{"version", version},
+                                                     {"url", server_->http_url("/pkg")},
+                                                     {"signature", signature},
+                                                     {"pub_date", "2024-05-01T10:00:00.5+02:00"}}
+                                  .dump()}}});
     server_->route("/pkg", {{{"body", kPackage}}});
   }
 
@@ -130,6 +135,18 @@ TEST_F(UpdaterService, CheckDownloadAndInstallFromAPage) {
   EXPECT_EQ(release["body"], nullptr);
   EXPECT_EQ(release["rawJson"]["version"], "v0.2.0");
   ASSERT_TRUE(release["rid"].is_number_unsigned());
+  const auto member_names = [](const nlohmann::ordered_json& object) {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : object.items()) {
+      names.push_back(name);
+    }
+    return names;
+  };
+  EXPECT_EQ(
+      member_names(checked.ordered_body()),
+      (std::vector<std::string>{"rid", "currentVersion", "version", "date", "body", "rawJson"}));
+  EXPECT_EQ(member_names(checked.ordered_body()["rawJson"]),
+            (std::vector<std::string>{"version", "url", "signature", "pub_date"}));
   const json check_headers = server_->requests().at(0)["headers"];
   EXPECT_EQ(std::ranges::count(check_headers, json{"x-a", "2"}), 1) << check_headers;
   EXPECT_EQ(std::ranges::count(check_headers, json{"X-A", "1"}), 0) << check_headers;
