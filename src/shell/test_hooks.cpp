@@ -23,6 +23,7 @@ constexpr const char* kIntrospection = R"(<node>
     <method name="ChannelSend"><arg name="callback" type="u" direction="in"/><arg name="messages" type="s" direction="in"/><arg name="done" type="s" direction="out"/></method>
     <method name="AnswerSaveDialog"><arg name="path" type="s" direction="in"/><arg name="done" type="s" direction="out"/></method>
     <method name="Downloads"><arg name="json" type="s" direction="out"/></method>
+    <method name="Close"><arg name="done" type="s" direction="out"/></method>
   </interface>
 </node>)";
 
@@ -82,6 +83,14 @@ bool answer_download_hooks(GtkRuntime& runtime, const gchar* method, GVariant* p
   return false;
 }
 
+// The window closes only once the answer has left, so the caller always gets it before the
+// process ends.
+void close_when_answered(GObject* connection, GAsyncResult* result, gpointer window) {
+  g_dbus_connection_flush_finish(G_DBUS_CONNECTION(connection), result, nullptr);
+  gtk_window_close(GTK_WINDOW(window));
+  g_object_unref(window);
+}
+
 void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
              GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
   auto* runtime = static_cast<GtkRuntime*>(data);
@@ -134,6 +143,13 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
       channel.send(message);
     }
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", ""));
+    return;
+  }
+  if (g_strcmp0(method, "Close") == 0) {
+    GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    GDBusConnection* connection = g_dbus_method_invocation_get_connection(invocation);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", ""));
+    g_dbus_connection_flush(connection, nullptr, close_when_answered, g_object_ref(window));
     return;
   }
   const gchar* script = nullptr;

@@ -12,8 +12,9 @@ class GtkRuntime;
 // channel to that callback id of the main window's page and answers "". AnswerSaveDialog(s) -> (s)
 // answers the next save dialog of a download with that path ("" cancels it) instead of a person;
 // Downloads() -> (s) answers a JSON array of every download so far, with the folder and name its
-// dialog proposed and its state ("asking", "cancelled", "saving", "failed", "complete"). Release
-// builds compile this to nothing.
+// dialog proposed and its state ("asking", "cancelled", "saving", "failed", "complete"); Close()
+// -> (s) answers "" and then asks the main window to close as a window manager's close button
+// does, which works on every display server. Release builds compile this to nothing.
 void start_test_hooks(GtkRuntime& runtime);
 
 }  // namespace larkpost::shell

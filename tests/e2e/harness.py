@@ -134,6 +134,8 @@ class App:
         if bus is not None:
             environment["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         environment.update(env or {})
+        # A value of None in `env` leaves that variable out.
+        environment = {name: value for name, value in environment.items() if value is not None}
         self.bus = bus
         self.started = time.monotonic()
         self.process = subprocess.Popen([binary, *args], env=environment, cwd=cwd,
@@ -227,6 +229,12 @@ class App:
     def spell_checking(self):
         """{"enabled": bool, "languages": [...]} of the main web view's context."""
         return json.loads(self._hook("SpellChecking", None, None))
+
+    def close_by_hook(self, timeout=15):
+        """Closes the main window through the test hooks, the way a window manager's close button
+        does on any display server, and returns the exit status."""
+        self._hook("Close", None, None)
+        return self.wait(timeout=timeout)
 
     def channel_send(self, callback, messages):
         """Sends each of `messages`, in order, over one channel to `callback` of the main window's

@@ -1,5 +1,6 @@
-"""Stand-ins for the desktop that the page services talk to: a notification server that records
-every Notify call on a test's private bus, and launcher programs that record their arguments."""
+"""Stand-ins for the desktop that the program talks to: a notification server that records every
+Notify call on a test's private bus, a status-area host that records the icons registered with it,
+a desktop portal without settings, and launcher programs that record their arguments."""
 
 import json
 import os
@@ -50,9 +51,12 @@ class NotifyCall:
                 self.actions, self.hints, self.expire_timeout)
 
 
-class NotificationServer:
-    """Owns "org.freedesktop.Notifications" on the given bus and records each Notify call. It
-    serves from a thread with its own main context, so tests may block while it answers."""
+class BusServer:
+    """Owns the bus name NAME on the given bus and serves the one interface of XML at PATH, from a
+    thread with its own main context, so tests may block while it answers. Subclasses answer in
+    `_method_call` and, for an interface with properties, `_get_property`."""
+
+    NAME = PATH = XML = None
 
     def __init__(self, bus_address):
         self.calls = []
@@ -63,9 +67,9 @@ class NotificationServer:
         self._thread = threading.Thread(target=self._serve, args=(bus_address,), daemon=True)
         self._thread.start()
         if not self._ready.wait(10):
-            raise AssertionError("the notification server did not start")
+            raise AssertionError(f"{self.NAME} did not start")
         if self._error:
-            raise AssertionError(f"the notification server did not start: {self._error}")
+            raise AssertionError(f"{self.NAME} did not start: {self._error}")
 
     def _serve(self, bus_address):
         self._context.push_thread_default()
@@ -75,12 +79,12 @@ class NotificationServer:
                 bus_address,
                 Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
                 Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-            interface = Gio.DBusNodeInfo.new_for_xml(NOTIFICATIONS_XML).interfaces[0]
-            self._connection.register_object("/org/freedesktop/Notifications", interface,
-                                             self._method_call, None, None)
+            interface = Gio.DBusNodeInfo.new_for_xml(self.XML).interfaces[0]
+            self._connection.register_object(self.PATH, interface, self._method_call,
+                                             self._get_property, None)
             reply = self._connection.call_sync(
                 "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                "RequestName", GLib.Variant("(su)", ("org.freedesktop.Notifications", 4)),
+                "RequestName", GLib.Variant("(su)", (self.NAME, 4)),
                 GLib.VariantType("(u)"), Gio.DBusCallFlags.NONE, 5000, None)
             if reply.unpack()[0] != 1:
                 raise RuntimeError("the name is owned by someone else")
@@ -94,10 +98,10 @@ class NotificationServer:
         self._context.pop_thread_default()
 
     def _method_call(self, connection, sender, path, interface, method, parameters, invocation):
-        with self._lock:
-            self.calls.append(NotifyCall(parameters))
-            number = len(self.calls)
-        invocation.return_value(GLib.Variant("(u)", (number,)))
+        raise NotImplementedError
+
+    def _get_property(self, connection, sender, path, interface, name):
+        return None
 
     def recorded(self):
         with self._lock:
@@ -106,6 +110,90 @@ class NotificationServer:
     def close(self):
         self._context.invoke_full(GLib.PRIORITY_DEFAULT, self._loop.quit)
         self._thread.join(10)
+
+
+class NotificationServer(BusServer):
+    """Records each Notify call as a NotifyCall."""
+
+    NAME, PATH, XML = ("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                       NOTIFICATIONS_XML)
+
+    def _method_call(self, connection, sender, path, interface, method, parameters, invocation):
+        with self._lock:
+            self.calls.append(NotifyCall(parameters))
+            number = len(self.calls)
+        invocation.return_value(GLib.Variant("(u)", (number,)))
+
+
+STATUS_NOTIFIER_WATCHER_XML = """
+<node>
+  <interface name="org.kde.StatusNotifierWatcher">
+    <method name="RegisterStatusNotifierItem"><arg direction="in" name="service" type="s"/></method>
+    <method name="RegisterStatusNotifierHost"><arg direction="in" name="service" type="s"/></method>
+    <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+    <property name="ProtocolVersion" type="i" access="read"/>
+  </interface>
+</node>
+"""
+
+
+class StatusNotifierWatcher(BusServer):
+    """The status-area host of a desktop panel, as AppIndicator libraries find it; records the
+    argument of each RegisterStatusNotifierItem call."""
+
+    NAME, PATH, XML = ("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                       STATUS_NOTIFIER_WATCHER_XML)
+
+    def _method_call(self, connection, sender, path, interface, method, parameters, invocation):
+        if method == "RegisterStatusNotifierItem":
+            with self._lock:
+                self.calls.append(parameters.unpack()[0])
+        invocation.return_value(None)
+
+    def _get_property(self, connection, sender, path, interface, name):
+        if name == "RegisteredStatusNotifierItems":
+            return GLib.Variant("as", self.recorded())
+        if name == "IsStatusNotifierHostRegistered":
+            return GLib.Variant("b", True)
+        return GLib.Variant("i", 0)
+
+
+PORTAL_SETTINGS_XML = """
+<node>
+  <interface name="org.freedesktop.portal.Settings">
+    <method name="ReadAll">
+      <arg direction="in" name="namespaces" type="as"/>
+      <arg direction="out" name="value" type="a{sa{sv}}"/>
+    </method>
+    <method name="Read">
+      <arg direction="in" name="namespace" type="s"/>
+      <arg direction="in" name="key" type="s"/>
+      <arg direction="out" name="value" type="v"/>
+    </method>
+    <signal name="SettingChanged"><arg type="s"/><arg type="s"/><arg type="v"/></signal>
+    <property name="version" type="u" access="read"/>
+  </interface>
+</node>
+"""
+
+
+class SettingsPortal(BusServer):
+    """The desktop portal of a desktop that keeps no settings there: ReadAll answers nothing and
+    every single setting is not found. Sandboxed GTK programs (WebKit's web process among them on
+    Wayland) read their settings through it."""
+
+    NAME, PATH, XML = ("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                       PORTAL_SETTINGS_XML)
+
+    def _method_call(self, connection, sender, path, interface, method, parameters, invocation):
+        if method == "ReadAll":
+            invocation.return_value(GLib.Variant("(a{sa{sv}})", ({},)))
+        else:
+            invocation.return_dbus_error("org.freedesktop.portal.Error.NotFound", "not found")
+
+    def _get_property(self, connection, sender, path, interface, name):
+        return GLib.Variant("u", 1)
 
 
 LAUNCHERS = ("wslview", "xdg-open", "gio", "gnome-open", "kde-open")
