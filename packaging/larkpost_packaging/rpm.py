@@ -15,6 +15,9 @@ RELEASE = "1"
 RUN_TIME_REQUIRES = (
     "libcurl.so.4()(64bit)",
     "(libayatana-appindicator3.so.1()(64bit) or libappindicator3.so.1()(64bit))",
+    # WebKit runs web content in its bubblewrap sandbox.
+    "bubblewrap",
+    "xdg-dbus-proxy",
 )
 
 

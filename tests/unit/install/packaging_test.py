@@ -89,7 +89,8 @@ class PackagingTest(unittest.TestCase):
         # AppIndicator library the program does not start.
         fields = run("dpkg-deb", "--field", packages[".deb"]).stdout
         self.assertRegex(fields, r"\nDepends: libc6[^\n]*, libcurl4, "
-                                 r"libayatana-appindicator3-1 \| libappindicator3-1\n")
+                                 r"libayatana-appindicator3-1 \| libappindicator3-1, "
+                                 r"bubblewrap, xdg-dbus-proxy\n")
         self.assertNotIn("appindicator", re.sub(r"\nDepends: [^\n]*", "", fields))
         self.assertIn("\nRecommends: hunspell-en-us\n", fields)
         self.assertIn("\nSection: mail\n", fields)
@@ -99,6 +100,8 @@ class PackagingTest(unittest.TestCase):
         self.assertIn("libcurl.so.4()(64bit)", requires)
         self.assertIn("(libayatana-appindicator3.so.1()(64bit) or libappindicator3.so.1()(64bit))",
                       requires)
+        self.assertIn("bubblewrap", requires)
+        self.assertIn("xdg-dbus-proxy", requires)
 
     def test_a_version_the_changelog_does_not_open_with_is_not_packaged(self):
         build = make_build_dir(self.scratch, [b"__LARKPOST_PACKAGE_KIND_DEB"], version="9.9.9")
