@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "frontend_files.h"
 #include "origin_placeholder.h"
+#include "support/temp_dir.h"
 
 namespace larkpost::embed_assets {
 namespace {
@@ -50,15 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "\"https://m\xC3\xA4il.example\""}));
 
 TEST(FrontendFiles, ReadsEveryFileBelowTheDirectorySortedByKey) {
-  const auto root = std::filesystem::path(::testing::TempDir()) / "frontend-files-test";
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root / "b" / "d");
-  std::filesystem::create_directories(root / "empty");
+  const larkpost::testing::TempDir root;
+  std::filesystem::create_directories(root.path() / "empty");
   for (const auto* name : {"b/d/e.txt", "a.html", "b/c.css", "B.txt"}) {
-    std::ofstream(root / name) << name;
+    root.write(name, name);
   }
 
-  const auto files = read_frontend_files(root);
+  const auto files = read_frontend_files(root.path());
   ASSERT_TRUE(files.has_value()) << files.error();
   std::vector<std::string> keys;
   for (const FrontendFile& file : *files) {
@@ -66,7 +64,6 @@ TEST(FrontendFiles, ReadsEveryFileBelowTheDirectorySortedByKey) {
     EXPECT_EQ(std::string(file.bytes.begin(), file.bytes.end()), file.key.substr(1));
   }
   EXPECT_THAT(keys, ElementsAre("/B.txt", "/a.html", "/b/c.css", "/b/d/e.txt"));
-  std::filesystem::remove_all(root);
 }
 
 TEST(FrontendFiles, MissingDirectoryIsAnError) {

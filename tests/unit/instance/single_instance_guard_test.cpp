@@ -17,10 +17,12 @@
 #include "instance/bus_names.h"
 #include "private_bus.h"
 #include "support/fake_runtime.h"
+#include "support/temp_dir.h"
 
 namespace larkpost::instance {
 namespace {
 
+using larkpost::testing::TempDir;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::PrivateBus;
@@ -176,23 +178,6 @@ class SingleInstanceGuardTest : public ::testing::Test {
   larkpost::testing::FakeApp owner_;
 };
 
-// A scratch directory named for the test, removed again at the end.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern = std::filesystem::temp_directory_path() / "larkpost-instance-XXXXXX";
-    path_ = mkdtemp(pattern.data());
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 TEST(BusNames, ComeFromTheIdentifierAlone) {
   struct Case {
     const char* identifier;
@@ -246,7 +231,7 @@ TEST_F(SingleInstanceGuardTest, FirstLaunchOwnsTheNameAndServesExactlyTheOneMeth
 TEST_F(SingleInstanceGuardTest, LaterLaunchForwardsItsCommandLineAndExitsWithStatusZero) {
   Recorder recorder;
   auto guard = start_owner(recorder);
-  ScratchDirectory directory;
+  TempDir directory;
   const std::string cwd = std::filesystem::canonical(directory.path());
 
   EXPECT_EQ(launch({.args = {}, .cwd = cwd}), 0);
@@ -288,8 +273,8 @@ TEST_F(SingleInstanceGuardTest, ArgumentsThatAreNotUtf8AreForwardedWithReplaceme
 TEST_F(SingleInstanceGuardTest, WorkingDirectoryThatCannotBeNamedIsForwardedEmpty) {
   Recorder recorder;
   auto guard = start_owner(recorder);
-  ScratchDirectory deleted;
-  ScratchDirectory parent;
+  TempDir deleted;
+  TempDir parent;
   const std::filesystem::path not_utf8 = parent.path() / "caf\xE9";
   std::filesystem::create_directory(not_utf8);
 
@@ -364,7 +349,7 @@ TEST_F(SingleInstanceGuardTest, NameHeldByAProcessThatServesNothingStillEndsTheL
 }
 
 TEST_F(SingleInstanceGuardTest, WithoutAReachableBusEveryLaunchRunsUnguarded) {
-  ScratchDirectory directory;
+  TempDir directory;
   const std::string missing = "unix:path=" + (directory.path() / "no-bus").string();
   const char* const addresses[] = {missing.c_str(), "not an address", "tcp:host=127.0.0.1,port=1"};
   for (const char* address : addresses) {

@@ -8,12 +8,12 @@
 
 #include "launcher_recorder.h"
 #include "services/shell/program_lookup.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace larkpost::services::shell {
 namespace {
 
-using testing::TempDir;
+using larkpost::testing::TempDir;
 
 TEST(FindProgram, TakesTheFirstExecutableRegularFileOnPath) {
   TempDir first;

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace larkpost::services::os {
 namespace {
 
-using testing::TempDir;
+using larkpost::testing::TempDir;
 
 struct DetectionCase {
   std::string name;

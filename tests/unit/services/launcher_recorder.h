@@ -8,13 +8,14 @@
 #include <thread>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace larkpost::services::testing {
 
 // Puts a program `name` into `bin` that writes its arguments, NUL-separated, to `<name>.args` in
 // `bin`, renaming into place so a reader never sees half a record.
-inline void install_recording_launcher(const TempDir& bin, const std::string& name) {
+inline void install_recording_launcher(const larkpost::testing::TempDir& bin,
+                                       const std::string& name) {
   const std::string record = (bin.path() / (name + ".args")).string();
   bin.write(name,
             "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + record + ".part' && mv '" + record +
@@ -24,7 +25,8 @@ inline void install_recording_launcher(const TempDir& bin, const std::string& na
 
 // The arguments the launcher `name` recorded. Detached launchers finish on their own time, so this
 // waits for the record; an empty list means none appeared within a generous grace period.
-inline std::vector<std::string> recorded_arguments(const TempDir& bin, const std::string& name) {
+inline std::vector<std::string> recorded_arguments(const larkpost::testing::TempDir& bin,
+                                                   const std::string& name) {
   const std::filesystem::path record = bin.path() / (name + ".args");
   for (int attempt = 0; attempt < 1000 && !std::filesystem::exists(record); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

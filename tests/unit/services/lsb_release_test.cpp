@@ -10,12 +10,12 @@
 #include <string>
 #include <thread>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace larkpost::services::os {
 namespace {
 
-using testing::TempDir;
+using larkpost::testing::TempDir;
 
 // A fake lsb_release that records its pid and then never ends on its own.
 std::string endless_lsb_release(const TempDir& dir) {

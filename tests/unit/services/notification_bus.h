@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace larkpost::services::testing {
 
@@ -58,7 +58,7 @@ class PrivateBus {
   const std::string& address() const { return address_; }
 
  private:
-  testing::TempDir dir_;
+  larkpost::testing::TempDir dir_;
   std::filesystem::path config_;
   GSubprocess* daemon_ = nullptr;
   std::string address_;

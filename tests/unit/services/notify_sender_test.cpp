@@ -8,7 +8,7 @@
 #include "notification_bus.h"
 #include "services/notification/executable_name.h"
 #include "services/notification/notification_options.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace larkpost::services::notification {
 namespace {
@@ -76,7 +76,7 @@ TEST_F(NotifySender, FailsWithoutANotificationServer) {
 }
 
 TEST(NotifySenderWithoutBus, FailsWhenTheBusCannotBeReached) {
-  testing::TempDir dir;
+  larkpost::testing::TempDir dir;
   auto sent =
       send_notify(call_for({{"title", "Hi"}}), "unix:path=" + (dir.path() / "no-bus").string());
   EXPECT_FALSE(sent);

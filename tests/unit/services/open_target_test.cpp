@@ -7,14 +7,14 @@
 
 #include "launcher_recorder.h"
 #include "services/shell/program_names.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace larkpost::services::shell {
 namespace {
 
+using larkpost::testing::TempDir;
 using testing::install_recording_launcher;
 using testing::recorded_arguments;
-using testing::TempDir;
 using Args = std::vector<std::string>;
 
 OpenEnvironment environment(const TempDir& bin, bool under_wsl = false) {

@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <string>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace larkpost::services::os {
 namespace {
 
 // Runs `script` in Node with a bare `window` and returns what it put there, as JSON text.
 std::string window_object_after(const std::string& script) {
-  testing::TempDir dir;
+  larkpost::testing::TempDir dir;
   std::filesystem::path file = dir.write("os.js", script);
   const std::string command = std::string(LARKPOST_NODE) + R"( -e '
     const window = {};

@@ -7,17 +7,17 @@
 
 #include "launcher_recorder.h"
 #include "service_call.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace larkpost::services::shell {
 namespace {
 
+using larkpost::testing::TempDir;
 using services::testing::call_service;
 using services::testing::error;
 using services::testing::install_recording_launcher;
 using services::testing::ok;
 using services::testing::recorded_arguments;
-using services::testing::TempDir;
 using Args = std::vector<std::string>;
 
 const std::string kScopeMessage =

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace larkpost::services::shell {
 namespace {
@@ -41,7 +41,7 @@ TEST(DetectWsl, LooksForMicrosoftKernelsOutsideContainers) {
        true},
   };
   for (const Case& c : cases) {
-    testing::TempDir root;
+    larkpost::testing::TempDir root;
     for (const auto& [path, content] : c.files) {
       root.write(path, content);
     }

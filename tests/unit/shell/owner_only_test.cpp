@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
+#include "support/temp_dir.h"
 
 namespace larkpost::shell {
 namespace {
@@ -15,22 +15,12 @@ namespace fs = std::filesystem;
 
 class OwnerOnly : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // CTest runs each test as a process of its own, in parallel: each gets a directory of its own.
-    base_ = fs::path(::testing::TempDir()) /
-            ("owner-only-" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-             std::to_string(::getpid()));
-    fs::remove_all(base_);
-    fs::create_directories(base_);
-  }
-  void TearDown() override { fs::remove_all(base_); }
-
   static fs::perms mode(const fs::path& path) {
     return fs::status(path).permissions() & fs::perms::mask;
   }
 
-  fs::path base_;
+  larkpost::testing::TempDir dir_;
+  const fs::path base_ = dir_.path();
 };
 
 constexpr fs::perms kOwnerDirectory = fs::perms::owner_all;

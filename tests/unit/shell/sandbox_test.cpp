@@ -5,12 +5,12 @@
 
 #include "shell/sandbox_decision.h"
 #include "shell/sandbox_probe.h"
-#include "unit/services/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace larkpost::shell {
 namespace {
 
-using services::testing::TempDir;
+using larkpost::testing::TempDir;
 
 constexpr const char* kOff = "web content runs without a sandbox: ";
 

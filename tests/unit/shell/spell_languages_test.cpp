@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <map>
 #include <string>
 
-#include <unistd.h>
-#include <map>
+#include "support/temp_dir.h"
 
 namespace larkpost::shell {
 namespace {
@@ -18,21 +17,14 @@ namespace fs = std::filesystem;
 class SpellLanguages : public ::testing::Test {
  protected:
   void SetUp() override {
-    // CTest runs each test as a process of its own, in parallel: each gets a root of its own.
-    root_ = fs::path(::testing::TempDir()) /
-            ("spell-languages-" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-             std::to_string(::getpid()));
-    fs::remove_all(root_);
     for (const char* file : {"usr/share/hunspell/en_US.dic", "usr/share/hunspell/de_AT.dic",
                              "home/.config/enchant/hunspell/fr_FR.dic"}) {
-      fs::create_directories((root_ / file).parent_path());
-      std::ofstream(root_ / file) << "1\nword\n";
+      dir_.write(file, "1\nword\n");
     }
   }
-  void TearDown() override { fs::remove_all(root_); }
 
-  fs::path root_;
+  larkpost::testing::TempDir dir_;
+  const fs::path root_ = dir_.path();
 };
 
 TEST_F(SpellLanguages, TakesTheLocaleVariablesThatHaveADictionary) {

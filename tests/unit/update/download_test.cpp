@@ -6,14 +6,15 @@
 
 #include "minisign_tool.h"
 #include "scripted_server.h"
+#include "support/temp_dir.h"
 
 namespace larkpost::update {
 namespace {
 
+using larkpost::testing::TempDir;
 using nlohmann::json;
 using testing::MinisignKey;
 using testing::ScriptedServer;
-using testing::TempDir;
 
 const std::string kPackage(100000, 'p');
 
@@ -22,7 +23,7 @@ class Download : public ::testing::Test {
   static void SetUpTestSuite() {
     tls_ = new TempDir();
     server_ = new ScriptedServer(tls_->path().string());
-    setenv("SSL_CERT_FILE", (*tls_ / "ca.pem").c_str(), 1);
+    setenv("SSL_CERT_FILE", (tls_->path() / "ca.pem").c_str(), 1);
     key_ = new MinisignKey();
     signature_ = new std::string(key_->signature(kPackage));
   }

@@ -14,9 +14,9 @@ void run_or_fail(const std::string& command) {
 }
 
 MinisignKey::MinisignKey() {
-  run_or_fail("minisign -G -W -p '" + (dir_ / "key.pub").string() + "' -s '" +
-              (dir_ / "key.sec").string() + "' > /dev/null");
-  public_key_text_ = read_file(dir_ / "key.pub");
+  run_or_fail("minisign -G -W -p '" + (dir_.path() / "key.pub").string() + "' -s '" +
+              (dir_.path() / "key.sec").string() + "' > /dev/null");
+  public_key_text_ = larkpost::testing::read_file(dir_.path() / "key.pub");
 }
 
 std::string MinisignKey::pubkey() const {
@@ -25,13 +25,12 @@ std::string MinisignKey::pubkey() const {
 
 std::string MinisignKey::signature_text(std::string_view content, Mode mode,
                                         std::string_view trusted_comment) const {
-  const auto message = dir_ / "message";
-  const auto signature = dir_ / "message.minisig";
-  write_file(message, content);
+  const auto message = dir_.write("message", content);
+  const auto signature = dir_.path() / "message.minisig";
   run_or_fail(std::string("minisign -S") + (mode == Mode::legacy ? " -l" : "") + " -s '" +
-              (dir_ / "key.sec").string() + "' -m '" + message.string() + "' -x '" +
+              (dir_.path() / "key.sec").string() + "' -m '" + message.string() + "' -x '" +
               signature.string() + "' -t '" + std::string(trusted_comment) + "' > /dev/null");
-  return read_file(signature);
+  return larkpost::testing::read_file(signature);
 }
 
 std::string MinisignKey::signature(std::string_view content, Mode mode) const {

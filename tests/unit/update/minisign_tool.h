@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace larkpost::update::testing {
 
@@ -26,7 +26,7 @@ class MinisignKey {
   [[nodiscard]] std::string signature(std::string_view content, Mode mode = Mode::prehashed) const;
 
  private:
-  TempDir dir_;
+  larkpost::testing::TempDir dir_;
   std::string public_key_text_;
 };
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace larkpost::update {
 namespace {
 
-using testing::TempDir;
+using larkpost::testing::TempDir;
 
 constexpr std::string_view kPrefix = "__LARKPOST_PACKAGE_KIND_";
 
@@ -24,17 +24,14 @@ std::string run(const std::filesystem::path& program) {
 // Copies the probe with every marker's letters overwritten, as the packaging step does.
 std::filesystem::path patched_probe(const TempDir& dir, std::string_view letters,
                                     std::size_t* markers) {
-  std::string image = testing::read_file(PACKAGE_KIND_PROBE);
+  std::string image = larkpost::testing::read_file(PACKAGE_KIND_PROBE);
   *markers = 0;
   for (std::size_t at = image.find(kPrefix); at != std::string::npos;
        at = image.find(kPrefix, at + 1)) {
     image.replace(at + kPrefix.size(), letters.size(), letters);
     ++*markers;
   }
-  const auto path = dir / ("probe-" + std::string(letters));
-  testing::write_file(path, image);
-  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-  return path;
+  return dir.write("probe-" + std::string(letters), image, true);
 }
 
 TEST(PackageKindMarker, PatchingTheFinishedExecutableChangesTheKind) {

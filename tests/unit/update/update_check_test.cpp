@@ -9,15 +9,16 @@
 
 #include "minisign_tool.h"
 #include "scripted_server.h"
+#include "support/temp_dir.h"
 #include "update/update_checker.h"
 
 namespace larkpost::update {
 namespace {
 
+using larkpost::testing::TempDir;
 using nlohmann::json;
 using testing::MinisignKey;
 using testing::ScriptedServer;
-using testing::TempDir;
 
 // A local port that nothing listens on.
 int closed_port() {
@@ -53,7 +54,7 @@ class UpdateCheck : public ::testing::Test {
     tls_ = new TempDir();
     server_ = new ScriptedServer(tls_->path().string());
     // The client trusts exactly what SSL_CERT_FILE names: here the throw-away CA.
-    setenv("SSL_CERT_FILE", (*tls_ / "ca.pem").c_str(), 1);
+    setenv("SSL_CERT_FILE", (tls_->path() / "ca.pem").c_str(), 1);
   }
   static void TearDownTestSuite() {
     delete server_;

@@ -5,16 +5,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
-namespace larkpost::services::testing {
+namespace larkpost::testing {
 
-// A fresh directory under TMPDIR, removed with everything in it when the object goes away.
+// A fresh directory under the system's temporary directory, removed with everything in it when
+// the object goes away. mkdtemp gives every one a name of its own, so tests that CTest runs as
+// parallel processes, and other checkouts' runs, never share one.
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "larkpost-services-XXXXXX");
+    std::string pattern = std::filesystem::temp_directory_path() / "larkpost-test-XXXXXX";
     path_ = mkdtemp(pattern.data());
   }
   ~TempDir() {
@@ -24,7 +27,7 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
 
   // Writes `content` to `relative` (creating parent directories) and returns the full path.
   std::filesystem::path write(std::string_view relative, std::string_view content,
@@ -40,4 +43,9 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace larkpost::services::testing
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace larkpost::testing
