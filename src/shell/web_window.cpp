@@ -30,6 +30,16 @@ GtkWidget* no_new_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer) {
   return nullptr;
 }
 
+// Runs before the window destroys its web view. Closing a page makes WebKit stop the D-Bus proxy
+// through which the page's sandboxed web process reaches the accessibility bus, and it does so
+// before that process has exited: a process still setting up its accessibility connection (as
+// one is for a moment after it starts) then reports the lost bus on standard error. Ended first,
+// the process is gone before its proxy goes. It holds nothing to save: the page's data lives in
+// the network process.
+void end_web_process(GtkWidget*, gpointer view) {
+  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view));
+}
+
 WebKitUserContentManager* content_with_scripts(const std::vector<PageScript>& scripts) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   for (const auto& page_script : scripts) {
@@ -145,6 +155,7 @@ WebWindow::WebWindow(const WindowConfig& config, const Context& context, WebKitW
   g_signal_connect(view_, "decide-policy", G_CALLBACK(refuse_new_windows), nullptr);
   download_documents_that_are_not_pages(view_);
   g_signal_connect(view_, "create", G_CALLBACK(no_new_web_view), nullptr);
+  g_signal_connect(window_, "destroy", G_CALLBACK(end_web_process), view_);
   recover_lost_web_processes(view_, first_page_url(config));
   check_spelling_after_first_page(view_, first_page_url(config));
 

@@ -2,6 +2,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from harness import BINARY, AppTestCase, geometry, icon_sizes, size_hints, wait_until
@@ -26,6 +27,19 @@ class FirstLaunch(AppTestCase):
 
         self.assertEqual(app.close(window), 0)
         self.assertEqual(app.stderr, "")
+
+
+class ClosedWhileStarting(AppTestCase):
+    def test_writes_nothing_at_whatever_moment_of_start_up_the_window_closes(self):
+        # Just after the window shows, its sandboxed web process is still connecting to the
+        # accessibility bus, through a D-Bus proxy that closing the page takes down.
+        for delay in (0, 0.1, 0.2, 0.3, 0.4):
+            with self.subTest(delay=delay):
+                app = self.launch()
+                window = app.wait_for_window()
+                time.sleep(delay)
+                self.assertEqual(app.close(window), 0)
+                self.assertEqual(app.stderr, "")
 
 
 class WindowClass(AppTestCase):
