@@ -347,9 +347,11 @@ class PrivateDisplay:
     def _start(self):
         number, self.lock = claim_display_number()
         read, write = os.pipe()
+        # -noreset for the reason scripts/with-desktop gives: until the window manager holds its
+        # connection, the server would reset after each probe and drop a client connecting then.
         server = subprocess.Popen(
             ["Xvfb", f":{number}", "-displayfd", str(write), "-screen", "0",
-             f"{self.WIDTH}x{self.HEIGHT}x24", "-nolisten", "tcp"],
+             f"{self.WIDTH}x{self.HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(server)
         os.close(write)
