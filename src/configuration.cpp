@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "application_id.h"
 #include "build_settings.h"
 #include "shell/shell.h"
 
@@ -48,7 +49,7 @@ shell::ConfigRecord make_config_record() {
   shell::ConfigRecord record;
   record.product_name = "Larkpost";
   record.version = build::kVersion;
-  record.identifier = "com.brisklane.larkpost";
+  record.identifier = kApplicationIdentifier;
   record.windows = {main_window()};
   record.tray = {
       .id = std::nullopt,

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app_context.h"
@@ -16,7 +17,6 @@
 #include "services/shell/shell_service.h"
 #include "shell/bridge/event_service.h"
 #include "shell/shell.h"
-#include "update/http_client.h"
 #include "update/updater_service.h"
 
 namespace larkpost {
@@ -40,17 +40,14 @@ void setup(const shell::AppHandle& app) {
   start_background_update(app);
 }
 
-void run_application(int argc, char** argv) {
-  // Writes the environment, so it comes before any other thread exists.
-  update::ensure_trusted_certificate_paths();
-
+void run_application(int argc, char** argv, instance::ClaimedName claimed) {
   const std::vector<std::string> command_line(argv, argv + argc);
   shell::ShellBuilder builder;
-  // The guard comes first: a later instance hands over its command line and ends before any
-  // other service starts.
+  // The guard comes first, so later launches reach the second-instance handler from the moment
+  // the application exists.
   builder
       .service(instance::make_single_instance_guard(
-          instance::second_instance_handler(build::kServiceOrigin), command_line))
+          instance::second_instance_handler(build::kServiceOrigin), std::move(claimed)))
       .service(update::make_updater_service())
       .service(instance::make_link_service(
           command_line, [](const shell::AppHandle& app, std::string event,

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "instance/name_claim.h"
 #include "shell/app_handle.h"
 
 namespace larkpost {
 
-// The main routine: registers the services, builds the context on its own thread, builds the
+// The main routine of the owner of the single-instance name (`claimed`, which the single-instance
+// guard takes over): registers the services, builds the context on its own thread, builds the
 // shell and runs it. Never returns; start-up failures exit with status 101.
-[[noreturn]] void run_application(int argc, char** argv);
+[[noreturn]] void run_application(int argc, char** argv, instance::ClaimedName claimed);
 
 // Centres, shows, unminimizes, focuses and raises the main window, leaving it an ordinary
 // window. Does nothing when there is no main window.

@@ -2,9 +2,9 @@
 // `gdbus call` making the same call from a fresh process. The runs of each command alternate, on a
 // private bus whose single-instance name this program owns.
 //
-// Usage: instance_bench [runs]   (default 30). The real program is timed only when DISPLAY is
-// set, since it starts GTK before its guard runs. Exits with status 1 when a command did not hand
-// over: no exit with status 0, or no call answered.
+// Usage: instance_bench [runs]   (default 30). Exits with status 1 when a command did not hand
+// over: no exit with status 0, or no call answered. No display is needed: a later launch of the
+// program never loads the window toolkit.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -123,12 +123,12 @@ int main(int argc, char** argv) {
 
   const BusNames names = larkpost::instance::bus_names_for("com.brisklane.larkpost");
   std::atomic<int> calls = 0;
-  auto owner = larkpost::instance::OwnerConnection::claim(
-      address, names, [&calls](std::vector<std::string>, std::string) { ++calls; });
+  auto owner = larkpost::instance::OwnerConnection::claim(address, names);
   if (!owner) {
     std::cerr << "could not own " << names.bus_name << "\n";
     return 1;
   }
+  (*owner)->receive_with([&calls](std::vector<std::string>, std::string) { ++calls; });
 
   const auto command = [](std::string label, std::vector<std::string> argv) {
     Command made;
@@ -142,11 +142,9 @@ int main(int argc, char** argv) {
                              std::string(larkpost::instance::kInterfaceName) + "." +
                                  larkpost::instance::kMethodName,
                              "['" LARKPOST_BINARY "', 'larkpost://inbox']", "'/tmp'"}),
-      command("guard alone", {GUARD_ONLY_LAUNCH, "larkpost://inbox"}),
+      command("hand-over alone", {GUARD_ONLY_LAUNCH, "larkpost://inbox"}),
+      command("larkpost-desktop", {LARKPOST_BINARY, "larkpost://inbox"}),
   };
-  if (std::getenv("DISPLAY") != nullptr) {
-    commands.push_back(command("larkpost-desktop", {LARKPOST_BINARY, "larkpost://inbox"}));
-  }
 
   for (int run = 0; run < runs; ++run) {
     for (Command& command : commands) {

@@ -1,5 +1,5 @@
 """The Debian package: dpkg-deb over the staged tree, with the shared-library dependencies that
-dpkg-shlibdeps reads off the program."""
+dpkg-shlibdeps reads off the program and its window-shell library."""
 
 import hashlib
 import os
@@ -25,13 +25,13 @@ def file_name(version: str) -> str:
     return f"{tree.PACKAGE_NAME}_{version}_amd64.deb"
 
 
-def _library_dependencies(binary: str) -> str:
+def _library_dependencies(*objects: str) -> str:
     with tempfile.TemporaryDirectory() as work:
         os.mkdir(os.path.join(work, "debian"))
         with open(os.path.join(work, "debian", "control"), "w") as control:
             control.write(f"Source: {tree.PACKAGE_NAME}\n\n"
                           f"Package: {tree.PACKAGE_NAME}\nArchitecture: amd64\n")
-        result = subprocess.run(["dpkg-shlibdeps", "-O", os.path.abspath(binary)], cwd=work,
+        result = subprocess.run(["dpkg-shlibdeps", "-O", *map(os.path.abspath, objects)], cwd=work,
                                 capture_output=True, text=True)
     if result.returncode != 0:
         raise PackagingError("dpkg-shlibdeps failed: " + result.stderr.strip())
@@ -55,6 +55,7 @@ def _md5sums(root: str) -> str:
 
 def build(root: str, version: str, out_dir: str) -> str:
     """Writes the package for the staged `root` into `out_dir` and returns its path."""
+    program_files = (os.path.join(root, tree.BINARY), os.path.join(root, tree.LIBRARY))
     control_dir = os.path.join(root, "DEBIAN")
     os.makedirs(control_dir, mode=0o755, exist_ok=True)
     with open(os.path.join(control_dir, "control"), "w") as control:
@@ -64,7 +65,7 @@ def build(root: str, version: str, out_dir: str) -> str:
             "Architecture: amd64\n"
             f"Maintainer: {tree.MAINTAINER}\n"
             f"Installed-Size: {tree.installed_size_kib(root)}\n"
-            f"Depends: {_library_dependencies(os.path.join(root, tree.BINARY))}, "
+            f"Depends: {_library_dependencies(*program_files)}, "
             f"{RUN_TIME_DEPENDS}\n"
             f"Recommends: {RECOMMENDS}\n"
             f"Section: {SECTION}\n"

@@ -19,6 +19,9 @@ DESCRIPTION = (
 MAINTAINER = "Brisklane Private Limited <desktop@larkpost.app>"
 
 BINARY = "usr/bin/larkpost-desktop"
+# The window-shell library, which the program opens from its private library directory.
+LIBRARY_NAME = "liblarkpost-desktop-shell.so"
+LIBRARY = "usr/lib/larkpost-desktop/" + LIBRARY_NAME
 DESKTOP_ENTRY = "usr/share/applications/larkpost-desktop.desktop"
 ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
 ICONS = tuple(f"usr/share/icons/hicolor/{size}x{size}/apps/larkpost-desktop.png"
@@ -68,11 +71,15 @@ def build_icon(build_dir: str, size: int) -> str:
 
 def stage(build_dir: str, root: str, letters: str) -> None:
     """Fills `root` with the stripped program of `build_dir` carrying the marker `letters`, its
-    icons, the desktop entry, the manual page and the documentation. Debug information is left
-    out so that the only copy of the marker text is the one the program reads."""
+    stripped window-shell library, its icons, the desktop entry, the manual page and the
+    documentation. Debug information is left out so that the only copy of the marker text is the
+    one the program reads."""
     binary = os.path.join(build_dir, PACKAGE_NAME)
+    library = os.path.join(build_dir, LIBRARY_NAME)
     target = _place(binary, root, BINARY, 0o755)
     subprocess.run(["strip", "--strip-unneeded", target], check=True)
+    subprocess.run(["strip", "--strip-unneeded", _place(library, root, LIBRARY, 0o644)],
+                   check=True)
     if letters == marker.BUILD_LETTERS:
         with open(target, "rb") as file:
             marker.expect_letters(file.read(), letters, binary)

@@ -38,12 +38,12 @@ std::optional<guint32> request_name(GDBusConnection* connection, const std::stri
 }  // namespace
 
 std::expected<std::unique_ptr<OwnerConnection>, ClaimFailure> OwnerConnection::claim(
-    const std::string& address, const BusNames& names, CallReceiver receiver) {
+    const std::string& address, const BusNames& names) {
   GDBusConnection* connection = connect(address);
   if (connection == nullptr) {
     return std::unexpected(ClaimFailure::unavailable);
   }
-  std::unique_ptr<OwnerConnection> owner(new OwnerConnection(connection, std::move(receiver)));
+  std::unique_ptr<OwnerConnection> owner(new OwnerConnection(connection));
   if (!owner->serve_object(names.object_path)) {
     return std::unexpected(ClaimFailure::unavailable);
   }
@@ -61,9 +61,6 @@ std::expected<std::unique_ptr<OwnerConnection>, ClaimFailure> OwnerConnection::c
   });
   return owner;
 }
-
-OwnerConnection::OwnerConnection(GDBusConnection* connection, CallReceiver receiver)
-    : connection_(connection), receiver_(std::move(receiver)) {}
 
 OwnerConnection::~OwnerConnection() {
   if (thread_.joinable()) {
@@ -110,8 +107,21 @@ void OwnerConnection::on_method_call(GDBusConnection*, const gchar*, const gchar
   g_variant_get(body, "(^a&s&s)", &argv, &cwd);
   std::vector<std::string> arguments(argv, argv + g_strv_length(argv));
   g_free(argv);
-  static_cast<OwnerConnection*>(self)->receiver_(std::move(arguments), cwd);
+  auto* owner = static_cast<OwnerConnection*>(self);
+  CallReceiver receiver;
+  {
+    std::lock_guard lock(owner->receiver_mutex_);
+    receiver = owner->receiver_;
+  }
+  if (receiver) {
+    receiver(std::move(arguments), cwd);
+  }
   g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+
+void OwnerConnection::receive_with(CallReceiver receiver) {
+  std::lock_guard lock(receiver_mutex_);
+  receiver_ = std::move(receiver);
 }
 
 void OwnerConnection::release_name(const std::string& bus_name) const {

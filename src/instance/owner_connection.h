@@ -5,6 +5,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,21 +31,26 @@ class OwnerConnection {
   // Connects to the bus at `address`, serves the object at `names.object_path`, then asks for
   // `names.bus_name` without queueing and without replacing an owner. The object is served
   // before the name is asked for, so a caller that finds the name owned finds the object too.
-  // The bus thread starts only when the name is ours.
+  // The bus thread starts only when the name is ours. Calls are answered from then on, and
+  // dropped until a receiver is set.
   [[nodiscard]] static std::expected<std::unique_ptr<OwnerConnection>, ClaimFailure> claim(
-      const std::string& address, const BusNames& names, CallReceiver receiver);
+      const std::string& address, const BusNames& names);
 
   // Stops serving (waiting for a call in progress to finish) and closes the connection.
   ~OwnerConnection();
   OwnerConnection(const OwnerConnection&) = delete;
   OwnerConnection& operator=(const OwnerConnection&) = delete;
 
+  // Hands every later call to `receiver`. Any thread but the bus thread; a call in progress
+  // finishes with the receiver it started with.
+  void receive_with(CallReceiver receiver);
+
   // Gives the name back to the bus and waits for the answer, which is ignored. Any thread but
   // the bus thread.
   void release_name(const std::string& bus_name) const;
 
  private:
-  OwnerConnection(GDBusConnection* connection, CallReceiver receiver);
+  explicit OwnerConnection(GDBusConnection* connection) : connection_(connection) {}
   [[nodiscard]] bool serve_object(const std::string& object_path);
   static void on_method_call(GDBusConnection* connection, const gchar* sender, const gchar* path,
                              const gchar* interface, const gchar* method, GVariant* body,
@@ -54,7 +60,8 @@ class OwnerConnection {
   GMainContext* context_ = g_main_context_new();
   GMainLoop* loop_ = g_main_loop_new(context_, FALSE);
   guint registration_ = 0;
-  CallReceiver receiver_;
+  std::mutex receiver_mutex_;
+  CallReceiver receiver_;  // empty until set: calls are answered and dropped
   std::thread thread_;
 };
 

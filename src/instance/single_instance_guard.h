@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "instance/name_claim.h"
 #include "shell/app_handle.h"
 #include "shell/service.h"
 
@@ -16,12 +17,12 @@ namespace larkpost::instance {
 using SecondInstanceHandler = std::function<void(
     const shell::AppHandle& app, const std::vector<std::string>& argv, const std::string& cwd)>;
 
-// The "single-instance" service. Initialising it makes this process the owner of the
-// single-instance name on the session bus, or, when another process owns it, forwards
-// `command_line` (raw, program path first) and the working directory to that owner and ends the
-// process with status 0 through the shell's early exit. Without a reachable bus the process runs
-// on unguarded, silently. At exit the owner gives the name back.
+// The "single-instance" service. The process claimed the name before the application existed
+// (a later instance never gets this far); initialising the service keeps `claimed` as application
+// state and hands the calls of later launches to `handler` from then on. Calls that came before
+// found no application and were answered without reaching the handler. At exit the owner gives
+// the name back.
 [[nodiscard]] std::unique_ptr<shell::Service> make_single_instance_guard(
-    SecondInstanceHandler handler, std::vector<std::string> command_line);
+    SecondInstanceHandler handler, ClaimedName claimed);
 
 }  // namespace larkpost::instance

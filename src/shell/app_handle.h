@@ -52,12 +52,6 @@ class AppHandle {
     return std::static_pointer_cast<T>(runtime_->get_state(typeid(T)));
   }
 
-  [[noreturn]] void exit_early(int status) const {
-    runtime_->exit_early(status);
-    // GCC does not carry [[noreturn]] through the virtual call.
-    std::unreachable();
-  }
-
  private:
   std::shared_ptr<Runtime> runtime_;
 };

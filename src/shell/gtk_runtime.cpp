@@ -196,10 +196,4 @@ std::shared_ptr<void> GtkRuntime::get_state(std::type_index type) const {
   return found == state_.end() ? nullptr : found->second;
 }
 
-void GtkRuntime::exit_early(int status) {
-  tray_.reset();
-  std::fflush(nullptr);
-  std::_Exit(status);
-}
-
 }  // namespace larkpost::shell

@@ -46,7 +46,6 @@ class GtkRuntime final : public Runtime,
   void spawn(std::function<void()> task) override { tasks_->spawn(std::move(task)); }
   void put_state(std::type_index type, std::shared_ptr<void> value) override;
   std::shared_ptr<void> get_state(std::type_index type) const override;
-  [[noreturn]] void exit_early(int status) override;
 
   // Main thread only.
   GtkWindow* gtk_window(std::string_view label) const override;

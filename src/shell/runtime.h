@@ -31,10 +31,6 @@ class Runtime {
   // Application-managed state, one value per type, shared by every clone of the handle.
   virtual void put_state(std::type_index type, std::shared_ptr<void> value) = 0;
   [[nodiscard]] virtual std::shared_ptr<void> get_state(std::type_index type) const = 0;
-
-  // Ends the process at once with `status` after releasing what the shell has set up. Only
-  // meaningful while the shell is being built, before any window exists.
-  [[noreturn]] virtual void exit_early(int status) = 0;
 };
 
 }  // namespace larkpost::shell

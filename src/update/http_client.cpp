@@ -163,12 +163,6 @@ std::string updater_user_agent() {
   return std::string("larkpost-updater/") + LARKPOST_VERSION;
 }
 
-void ensure_trusted_certificate_paths() {
-  // setenv with overwrite 0 leaves a set variable as it is.
-  setenv("SSL_CERT_FILE", "/etc/ssl/certs/ca-certificates.crt", 0);
-  setenv("SSL_CERT_DIR", "/etc/ssl/certs", 0);
-}
-
 std::expected<void, std::string> validate_header(std::string_view name, std::string_view value) {
   if (name.empty() || !std::ranges::all_of(name, is_token_char)) {
     return std::unexpected(std::string("invalid HTTP header name"));

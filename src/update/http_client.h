@@ -20,12 +20,6 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 // The User-Agent of every update request: "larkpost-updater/" and the program version.
 [[nodiscard]] std::string updater_user_agent();
 
-// Sets SSL_CERT_FILE to "/etc/ssl/certs/ca-certificates.crt" and SSL_CERT_DIR to "/etc/ssl/certs"
-// where they are unset; a value already set is never changed. The update requests take their
-// trusted certificates from these two variables. It writes the process environment, so the
-// program's main routine calls it once, before any other thread starts.
-void ensure_trusted_certificate_paths();
-
 // Checks one request header: the name must be an HTTP token ("invalid HTTP header name"), the
 // value visible ASCII, spaces, tabs or bytes above 0x7F without CR, LF or NUL ("failed to parse
 // header value").

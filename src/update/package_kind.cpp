@@ -4,17 +4,11 @@
 
 namespace larkpost::update {
 
-// Lives in read-only data as one run of bytes: the prefix, then the letters the packager
-// overwrites. No other text of the program contains the prefix. External linkage keeps the
-// compiler from also writing the text into the debugging information as a known value.
-extern const char kPackageKindMarker[28];
-const char kPackageKindMarker[28] = "__LARKPOST_PACKAGE_KIND_DEB";
-
 namespace {
 
 // Reading the marker through this volatile reference keeps the compiler from folding the
 // letters into the code at build time; only the bytes in the image decide.
-const char* const volatile marker_reference = kPackageKindMarker;
+const char* const volatile marker_reference = larkpost_package_kind_marker;
 
 constexpr std::size_t kMarkerLength = 27;
 constexpr std::size_t kLettersOffset = 24;
@@ -43,7 +37,7 @@ PackageKind current_package_kind() {
   const char* marker = marker_reference;
   // A packager that wrote over the terminator leaves no 27-character text: unknown.
   return package_kind_from_marker(
-      std::string_view(marker, strnlen(marker, sizeof kPackageKindMarker)));
+      std::string_view(marker, strnlen(marker, sizeof larkpost_package_kind_marker)));
 }
 
 std::string_view package_kind_name(PackageKind kind) {

@@ -114,7 +114,8 @@ class PrivateBus:
 
 
 class App:
-    """One run of the program."""
+    """One run of the program. `env` adds to its environment; a value of None removes the
+    variable."""
 
     def __init__(self, bus, args=(), env=None, cwd=None, binary=BINARY, home=None):
         """`home`, when given, is a HOME that outlives this run (its owner removes it); otherwise
@@ -134,7 +135,6 @@ class App:
         if bus is not None:
             environment["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         environment.update(env or {})
-        # A value of None in `env` leaves that variable out.
         environment = {name: value for name, value in environment.items() if value is not None}
         self.bus = bus
         self.started = time.monotonic()

@@ -110,6 +110,14 @@ class LaterLaunch(AppTestCase):
         self.assertEqual(len(larkpost_windows(owner.process.pid)), 1)
         self.assertEqual(larkpost_windows(), larkpost_windows(owner.process.pid))
 
+    def test_a_later_launch_needs_no_display(self):
+        # It hands over before it would load the window toolkit, which needs a display.
+        owner = self.start_owner()
+        later = self.launch("larkpost://inbox", env={"DISPLAY": None})
+        self.assertEqual(later.wait(timeout=15), 0)
+        self.assertEqual((later.stdout, later.stderr), ("", ""))
+        wait_until(lambda: owner.uri() == ORIGIN + "/inbox", 10, what="the main window at /inbox")
+
     def test_each_later_launch_makes_exactly_one_call(self):
         monitor = CallMonitor(self.bus)
         self.addCleanup(monitor.close)

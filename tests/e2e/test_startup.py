@@ -10,6 +10,17 @@ from harness import BINARY, AppTestCase, geometry, icon_sizes, size_hints, wait_
 DESKTOP_ENTRY = os.path.join(os.path.dirname(__file__), "..", "..", "packaging",
                              "larkpost-desktop.desktop")
 
+SHELL_LIBRARY = "liblarkpost-desktop-shell.so"
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def shell_library(binary):
+    return read(os.path.join(os.path.dirname(binary), SHELL_LIBRARY))
+
 
 class FirstLaunch(AppTestCase):
     def test_opens_one_centred_window_with_its_size_limits_and_ends_when_it_closes(self):
@@ -60,15 +71,36 @@ class WindowClass(AppTestCase):
         self.assertEqual(app.close(window), 0)
 
 
+class MissingShellLibrary(AppTestCase):
+    serve_origin = False
+
+    def test_the_program_without_its_library_stops_with_status_101_and_says_why(self):
+        alone = tempfile.mkdtemp(prefix="larkpost-e2e-alone-")
+        self.addCleanup(shutil.rmtree, alone)
+        program = shutil.copy(BINARY, alone)
+        app = self.launch(binary=program)
+        self.assertEqual(app.wait(timeout=15), 101)
+        self.assertEqual(app.stderr, "cannot find the Larkpost window shell: no "
+                         f"{SHELL_LIBRARY} in {alone}/../lib/larkpost-desktop, {alone}\n")
+
+
+class ProgramFiles(unittest.TestCase):
+    def test_the_package_kind_marker_is_in_the_program_file_alone(self):
+        # Packaging rewrites the marker in the program file; the library reads that copy.
+        marker = b"__LARKPOST_PACKAGE_KIND_"
+        for binary in (BINARY, os.environ["LARKPOST_RELEASE_BINARY"]):
+            with self.subTest(binary):
+                self.assertEqual(read(binary).count(marker), 1)
+                self.assertNotIn(marker, shell_library(binary))
+
+
 class ReleaseBinary(unittest.TestCase):
     def test_carries_no_test_hooks(self):
-        release = os.environ["LARKPOST_RELEASE_BINARY"]
-        test_build = os.environ["LARKPOST_BINARY"]
+        # The hooks would be in the window-shell library beside the program.
         hook_name = b"com.brisklane.larkpost.Test"
-        with open(test_build, "rb") as f:
-            self.assertIn(hook_name, f.read(), "the probe must find the hooks where they are")
-        with open(release, "rb") as f:
-            self.assertNotIn(hook_name, f.read())
+        self.assertIn(hook_name, shell_library(os.environ["LARKPOST_BINARY"]),
+                      "the probe must find the hooks where they are")
+        self.assertNotIn(hook_name, shell_library(os.environ["LARKPOST_RELEASE_BINARY"]))
 
 
 if __name__ == "__main__":

@@ -16,7 +16,7 @@ PACKAGES = "/desktop/packages"
 
 def secret_key_of_test_build(binary):
     """The secret half of the test build's throw-away update key (scripts/test-update-key),
-    after making sure that `binary` was built with its public half."""
+    after making sure that the program `binary` was built with its public half."""
     secret_key = os.environ.get("LARKPOST_UPDATE_SECRET_KEY", "")
     public_key = os.path.join(os.path.dirname(secret_key), "key.pub")
     if not (os.path.isfile(secret_key) and os.path.isfile(public_key)):
@@ -25,7 +25,8 @@ def secret_key_of_test_build(binary):
     with open(public_key, "rb") as file:
         encoded = subprocess.run(["base64", "-w0"], stdin=file, capture_output=True,
                                  check=True).stdout
-    with open(binary, "rb") as file:
+    # The key is built into the window-shell library beside the program.
+    with open(os.path.join(os.path.dirname(binary), "liblarkpost-desktop-shell.so"), "rb") as file:
         if encoded not in file.read():
             raise AssertionError(f"{binary} does not carry the public key {public_key}: configure "
                                  "it with -DLARKPOST_UPDATE_PUBKEY=$(scripts/test-update-key DIR)")

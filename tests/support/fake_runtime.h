@@ -47,7 +47,6 @@ class FakeRuntime : public shell::Runtime {
     auto found = state.find(type);
     return found == state.end() ? nullptr : found->second;
   }
-  [[noreturn]] void exit_early(int status) override { std::_Exit(status); }
 
  private:
   std::mutex mutex_;

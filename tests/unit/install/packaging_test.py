@@ -52,6 +52,11 @@ def make_build_dir(parent: str, markers: list[bytes], version: str = VERSION) ->
         file.write(PROGRAM % {"markers": declarations, "first": "marker0" if markers else "0"})
     subprocess.run(["cc", "-O2", "-g", source, "-o", os.path.join(build, tree.PACKAGE_NAME)],
                    check=True)
+    library_source = os.path.join(parent, "library.c")
+    with open(library_source, "w") as file:
+        file.write("int larkpost_stand_in(void) { return 0; }\n")
+    subprocess.run(["cc", "-shared", "-fPIC", library_source, "-o",
+                    os.path.join(build, tree.LIBRARY_NAME)], check=True)
     with open(os.path.join(build, "CMakeCache.txt"), "w") as file:
         file.write(f"CMAKE_PROJECT_VERSION:STATIC={version}\n")
     return build
@@ -85,6 +90,7 @@ class PackagingTest(unittest.TestCase):
                 scratch_install.install(packages[extension], root)
                 program = os.path.join(root, tree.BINARY)
                 self.assertEqual(run(program).stdout, letters + "\n")
+                self.assertTrue(os.path.isfile(os.path.join(root, tree.LIBRARY)))
         # The libraries opened at run time are dependencies beside the linked ones: without an
         # AppIndicator library the program does not start.
         fields = run("dpkg-deb", "--field", packages[".deb"]).stdout

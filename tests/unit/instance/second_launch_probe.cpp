@@ -1,20 +1,16 @@
-// A later launch in miniature: runs the single-instance guard as the program's start-up does,
-// with this process's own command line and environment. When the guard forwards, it ends the
-// process with status 0; otherwise the probe exits with status 3.
+// A launch in miniature: claims the single-instance name or hands over as the program's first
+// step does, with this process's own command line and environment. Exits with status 0 when it
+// handed its command line over, and with status 3 when it would have gone on (as the owner or
+// unguarded).
 #include <cstdlib>
 
 #include "instance/forwarded_command_line.h"
-#include "instance/single_instance_guard.h"
-#include "support/fake_runtime.h"
+#include "instance/name_claim.h"
 
 int main(int argc, char** argv) {
-  larkpost::testing::FakeApp app;
   const char* identifier = std::getenv("PROBE_IDENTIFIER");
-  app.runtime->ctx.config.identifier = identifier != nullptr ? identifier : "com.example.probe";
-  auto guard = larkpost::instance::make_single_instance_guard(
-      [](const auto&, const auto&, const auto&) {}, larkpost::instance::command_line(argc, argv));
-  if (!guard->initialise(app.handle, nullptr)) {
-    return 2;
-  }
-  return 3;
+  const auto claimed = larkpost::instance::claim_or_hand_over(
+      identifier != nullptr ? identifier : "com.example.probe",
+      larkpost::instance::command_line(argc, argv));
+  return claimed ? 3 : 0;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "instance/bus_names.h"
+#include "instance/name_claim.h"
 #include "private_bus.h"
 #include "support/fake_runtime.h"
 #include "support/temp_dir.h"
@@ -99,11 +100,22 @@ class SingleInstanceGuardTest : public ::testing::Test {
     owner_.runtime->ctx.config.identifier = identifier_;
   }
 
-  // Makes the test program the first instance.
-  std::unique_ptr<shell::Service> start_owner(Recorder& recorder) {
-    auto guard = make_single_instance_guard(recorder.handler(), {"larkpost-desktop"});
+  // Makes the test program the first instance: the name as the program's first step claims it.
+  ClaimedName claim() const {
+    auto claimed = claim_or_hand_over(identifier_, {"larkpost-desktop"});
+    EXPECT_TRUE(claimed && claimed->connection != nullptr) << "the test program owns no name";
+    return claimed ? std::move(*claimed) : ClaimedName{};
+  }
+
+  // The guard of the running application, which takes the claimed name over.
+  std::unique_ptr<shell::Service> start_guard(Recorder& recorder, ClaimedName claimed) {
+    auto guard = make_single_instance_guard(recorder.handler(), std::move(claimed));
     EXPECT_TRUE(guard->initialise(owner_.handle, nullptr));
     return guard;
+  }
+
+  std::unique_ptr<shell::Service> start_owner(Recorder& recorder) {
+    return start_guard(recorder, claim());
   }
 
   // Runs the probe as a later launch and returns its exit status.
@@ -226,6 +238,21 @@ TEST_F(SingleInstanceGuardTest, FirstLaunchOwnsTheNameAndServesExactlyTheOneMeth
   g_variant_unref(reply);
 
   EXPECT_EQ(call_owner("org.freedesktop.DBus.Peer", "Ping", nullptr), "");
+}
+
+// Until the application exists (the window toolkit is still loading) the name is owned and calls
+// are answered, but there is no application to hand them to.
+TEST_F(SingleInstanceGuardTest, LaterLaunchWhileTheOwnerIsStillStartingIsAnsweredAndDropped) {
+  ClaimedName claimed = claim();
+  EXPECT_EQ(launch({.args = {"larkpost://early"}}), 0);
+
+  Recorder recorder;
+  auto guard = start_guard(recorder, std::move(claimed));
+  EXPECT_EQ(launch({.args = {"larkpost://later"}}), 0);
+
+  const auto calls = recorder.calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_THAT(calls[0].argv, ElementsAre(SECOND_LAUNCH_PROBE, "larkpost://later"));
 }
 
 TEST_F(SingleInstanceGuardTest, LaterLaunchForwardsItsCommandLineAndExitsWithStatusZero) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "support/url/url.h"
+#include "update/certificate_paths.h"
 #include "update/content_length.h"
 #include "update/endpoint_template.h"
 #include "update/http_client.h"
