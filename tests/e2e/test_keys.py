@@ -1,6 +1,7 @@
 """The main window's keys, pressed for real through X: reload, back and forward, find in page,
-quit and close; keys outside the window's key map reach the page untouched."""
+print, quit and close; keys outside the window's key map reach the page untouched."""
 
+import re
 import subprocess
 import time
 import unittest
@@ -198,6 +199,37 @@ class FindInPage(KeysTestCase):
         press("Escape")
         self.wait_for_bar(app, open=False)
         self.assertEqual(app.eval("return String(getSelection())"), "")
+
+
+class Printing(KeysTestCase):
+    def print_dialogs(self, app):
+        """The program's mapped print dialogs."""
+        found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                str(app.process.pid), "--name", "^Print$"],
+                               capture_output=True, text=True).stdout.split()
+        return [int(window) for window in found]
+
+    def test_print_key_opens_the_print_dialog_and_escape_only_closes_it(self):
+        app = self.start_on("/")
+        for attempt in range(2):
+            with self.subTest(attempt=attempt):
+                press("ctrl+p")
+                dialogs = wait_until(lambda: self.print_dialogs(app), WAIT_TIMEOUT,
+                                     what="the print dialog")
+                self.assertEqual(len(dialogs), 1)
+                transient = subprocess.run(["xprop", "-id", str(dialogs[0]), "WM_TRANSIENT_FOR"],
+                                           capture_output=True, text=True).stdout
+                self.assertEqual(int(re.search(r"0x[0-9a-f]+", transient).group(0), 16),
+                                 self.window)
+                # The window keeps the keyboard focus: the modal dialog takes its keys.
+                press("Escape")
+                wait_until(lambda: not self.print_dialogs(app), WAIT_TIMEOUT,
+                           what="the print dialog to close")
+                self.assertEqual(self.page_keys(app), [],
+                                 "the page saw the print key or the dialog's Escape")
+                self.assert_page_gets(app, "x", "x")
+                self.assertIsNone(app.process.poll())
+        self.assertEqual(app.mapped_windows(), [self.window])
 
 
 class Ending(KeysTestCase):
