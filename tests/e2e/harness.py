@@ -2,6 +2,7 @@
 bus that scripts/with-desktop provides, with a recording HTTP server standing in for the
 service origin, and helpers to look at windows and call the test hooks."""
 
+import ctypes
 import fcntl
 import http.server
 import json
@@ -177,16 +178,13 @@ class App:
     # --- windows -------------------------------------------------------------------------
 
     def windows(self):
-        found = subprocess.run(["xdotool", "search", "--all", "--pid", str(self.process.pid),
-                                "--name", "^Larkpost$"], capture_output=True, text=True)
-        return [int(w) for w in found.stdout.split()]
+        return find_windows(self.process.pid, "Larkpost")
 
     def wait_for_window(self, timeout=15):
         return wait_until(lambda: self.mapped_windows(), timeout, what="the main window")[0]
 
     def mapped_windows(self):
-        return [w for w in self.windows() if "IsViewable" in subprocess.run(
-            ["xwininfo", "-id", str(w)], capture_output=True, text=True).stdout]
+        return find_windows(self.process.pid, "Larkpost", viewable=True)
 
     # --- test hooks ----------------------------------------------------------------------
 
@@ -250,6 +248,108 @@ class App:
         """Every download so far, in order: the folder and name its save dialog proposed, and its
         state ("asking", "cancelled", "saving", "failed" or "complete")."""
         return json.loads(self._hook("Downloads", None, None))
+
+
+class _XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
+                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong), ("class", ctypes.c_int),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+_X11 = ctypes.CDLL("libX11.so.6")
+_X11.XOpenDisplay.restype = ctypes.c_void_p
+_X11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+_X11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+_X11.XDefaultRootWindow.restype = ctypes.c_ulong
+_X11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+_X11.XInternAtom.restype = ctypes.c_ulong
+_X11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+_X11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                            ctypes.POINTER(ctypes.c_ulong),
+                            ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                            ctypes.POINTER(ctypes.c_uint)]
+_X11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                    ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
+                                    ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                                    ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                    ctypes.POINTER(ctypes.c_void_p)]
+_X11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                      ctypes.POINTER(_XWindowAttributes)]
+_X11.XFree.argtypes = [ctypes.c_void_p]
+# Windows come and go while the tree is read; a request about one that has gone fails, and the
+# window is left out instead of ending the test process.
+_IGNORE_X_ERRORS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(
+    lambda display, event: 0)
+_X11.XSetErrorHandler(_IGNORE_X_ERRORS)
+_IS_VIEWABLE = 2
+
+
+def _property(display, window, atom):
+    """The raw bytes of a window property and its format (8 or 32), or None."""
+    kind, size, count, left = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+    data = ctypes.c_void_p()
+    if _X11.XGetWindowProperty(display, window, atom, 0, 1024, 0, 0, ctypes.byref(kind),
+                               ctypes.byref(size), ctypes.byref(count), ctypes.byref(left),
+                               ctypes.byref(data)) != 0 or not data.value:
+        return None
+    try:
+        # Xlib hands 32-bit items back as longs.
+        width = {8: 1, 16: ctypes.sizeof(ctypes.c_short), 32: ctypes.sizeof(ctypes.c_long)}
+        return ctypes.string_at(data.value, count.value * width[size.value]), size.value
+    finally:
+        _X11.XFree(data)
+
+
+def find_windows(pid=None, name=None, viewable=False):
+    """The windows of the display that name process `pid` in _NET_WM_PID and are titled exactly
+    `name` (_NET_WM_NAME, else WM_NAME), when given, and with `viewable` only those mapped and
+    viewable, in the order of the window tree (a window manager, where a test runs one, puts them
+    inside its frames). The tree is read here, going on past windows that vanish meanwhile:
+    `xdotool search` and `xwininfo -tree` give up and find nothing when any window of the display
+    comes or goes during their walk, which other programs' windows do at any time."""
+    display = _X11.XOpenDisplay(None)
+    if not display:
+        raise AssertionError(f"cannot open display {os.environ.get('DISPLAY')}")
+    try:
+        atoms = {text: _X11.XInternAtom(display, text.encode(), 0)
+                 for text in ("_NET_WM_PID", "_NET_WM_NAME", "WM_NAME")}
+        found = []
+        pending = [_X11.XDefaultRootWindow(display)]
+        while pending:
+            window = pending.pop(0)
+            root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+            children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+            if _X11.XQueryTree(display, window, ctypes.byref(root), ctypes.byref(parent),
+                               ctypes.byref(children), ctypes.byref(count)):
+                pending.extend(children[i] for i in range(count.value))
+                if children:
+                    _X11.XFree(children)
+            if pid is not None:
+                owner = _property(display, window, atoms["_NET_WM_PID"])
+                if owner is None or owner[1] != 32 or \
+                        ctypes.c_long.from_buffer_copy(owner[0][:ctypes.sizeof(ctypes.c_long)]).value != pid:
+                    continue
+            if name is not None:
+                title = (_property(display, window, atoms["_NET_WM_NAME"]) or
+                         _property(display, window, atoms["WM_NAME"]))
+                if title is None or title[0].decode(errors="replace") != name:
+                    continue
+            if viewable:
+                attributes = _XWindowAttributes()
+                if not _X11.XGetWindowAttributes(display, window, ctypes.byref(attributes)) or \
+                        attributes.map_state != _IS_VIEWABLE:
+                    continue
+            found.append(window)
+        return found
+    finally:
+        _X11.XCloseDisplay(display)
 
 
 def geometry(window):

@@ -13,7 +13,7 @@ import tempfile
 import threading
 import unittest
 
-from harness import ORIGIN, AppTestCase, wait_until
+from harness import ORIGIN, AppTestCase, find_windows, wait_until
 from services_fakes import NotificationServer
 
 SERVICE = ORIGIN + "/"
@@ -225,10 +225,8 @@ class SaveDialog(DownloadTestCase):
     """The desktop's own save dialog, answered with the keyboard as a person would."""
 
     def dialog(self):
-        found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                str(self.app.process.pid), "--name", "^Save File$"],
-                               capture_output=True, text=True).stdout.split()
-        return int(found[0]) if found else None
+        found = find_windows(self.app.process.pid, "Save File", viewable=True)
+        return found[0] if found else None
 
     def answer_with_key(self, key):
         dialog = wait_until(self.dialog, WAIT_TIMEOUT, what="the save dialog")

@@ -11,7 +11,7 @@ import unittest
 
 from gi.repository import GLib
 
-from harness import BINARY, ORIGIN, App, AppTestCase, wait_until
+from harness import BINARY, ORIGIN, App, AppTestCase, find_windows, wait_until
 
 NAME = "com.brisklane.larkpost.SingleInstance"
 PATH = "/com/brisklane/larkpost/SingleInstance"
@@ -20,20 +20,8 @@ INTERFACE = "org.SingleInstance.DBus"
 
 def larkpost_windows(pid=None):
     """The visible windows titled like the main window: those of process `pid`, or all on the
-    display. A search that hangs (xdotool sometimes does while windows come and go) is asked
-    again."""
-    criteria = ["--all", "--onlyvisible"]
-    if pid is not None:
-        criteria += ["--pid", str(pid)]
-    criteria += ["--name", "^Larkpost$"]  # the pattern comes last
-    for _ in range(3):
-        try:
-            found = subprocess.run(["xdotool", "search", *criteria], capture_output=True,
-                                   text=True, timeout=10)
-            return sorted(int(w) for w in found.stdout.split())
-        except subprocess.TimeoutExpired:
-            continue
-    raise AssertionError("xdotool search hung three times")
+    display."""
+    return sorted(find_windows(pid, "Larkpost", viewable=True))
 
 
 def name_has_owner(bus):

@@ -6,7 +6,7 @@ import subprocess
 import time
 import unittest
 
-from harness import ORIGIN, AppTestCase, geometry, wait_until
+from harness import ORIGIN, AppTestCase, find_windows, geometry, wait_until
 from test_instance import name_has_owner
 from test_splash import SPLASH, WithoutService, splash_loaded, try_eval
 
@@ -204,10 +204,7 @@ class FindInPage(KeysTestCase):
 class Printing(KeysTestCase):
     def print_dialogs(self, app):
         """The program's mapped print dialogs."""
-        found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                str(app.process.pid), "--name", "^Print$"],
-                               capture_output=True, text=True).stdout.split()
-        return [int(window) for window in found]
+        return find_windows(app.process.pid, "Print", viewable=True)
 
     def test_print_key_opens_the_print_dialog_and_escape_only_closes_it(self):
         app = self.start_on("/")

@@ -9,7 +9,7 @@ import time
 import unittest
 import urllib.parse
 
-from harness import BINARY, ORIGIN, AppTestCase, geometry, wait_until
+from harness import BINARY, ORIGIN, AppTestCase, geometry, find_windows, wait_until
 from services_fakes import NotificationServer, ProgramDirectory
 
 SPLASH = "app://localhost/index.html"
@@ -88,9 +88,7 @@ class ServicesTestCase(AppTestCase):
 
 
 def visible_windows(app):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid),
-                            "--name", ""], capture_output=True, text=True)
-    return found.stdout.split()
+    return find_windows(app.process.pid, viewable=True)
 
 
 class LocalPage(ServicesTestCase):
