@@ -43,14 +43,13 @@ std::expected<void, std::string> GtkRuntime::start() {
   }
   gdk_set_program_class(package_name);
 
-  auto tray = Tray::create(context_.config.tray, context_.tray_icon);
-  if (!tray) {
-    return std::unexpected(tray.error());
+  // Without the status-area icon's library start-up stops here, before any web process starts.
+  auto indicator = load_appindicator();
+  if (!indicator) {
+    return std::unexpected(indicator.error());
   }
-  tray_.emplace(std::move(*tray));
 
-  // The shell's own services come after the application's, so a later instance that hands
-  // over its command line ends before any of them starts.
+  // The shell's own services follow the application's.
   services_.add(std::make_unique<bridge::EventService>());
   for (auto& service : make_shell_services(*this)) {
     services_.add(std::move(service));
@@ -64,7 +63,24 @@ std::expected<void, std::string> GtkRuntime::start() {
       std::move(*key), services_, context_.config,
       [this](std::function<void()> work) { main_loop_.post(std::move(work)); });
 
-  return services_.initialise_all(AppHandle(shared_from_this()), context_.config.plugins);
+  // WebKit starts its processes and the first page's load while the status-area icon and the
+  // services are set up; the windows are shown once the loop starts, when start-up has
+  // succeeded.
+  create_windows();
+
+  auto tray = Tray::create(*indicator, context_.config.tray, context_.tray_icon);
+  if (!tray) {
+    return std::unexpected(tray.error());
+  }
+  tray_.emplace(std::move(*tray));
+
+  if (auto initialised =
+          services_.initialise_all(AppHandle(shared_from_this()), context_.config.plugins);
+      !initialised) {
+    return initialised;
+  }
+  add_page_scripts();
+  return {};
 }
 
 int GtkRuntime::run_loop() {
@@ -74,7 +90,7 @@ int GtkRuntime::run_loop() {
 void GtkRuntime::on_activate(GtkApplication*, gpointer self) {
   auto* runtime = static_cast<GtkRuntime*>(self);
   follow_desktop_colour_scheme();
-  runtime->create_windows();
+  runtime->show_windows();
   runtime->setup_(AppHandle(runtime->shared_from_this()));
   start_test_hooks(*runtime);
 }
@@ -96,7 +112,6 @@ std::vector<std::string> GtkRuntime::page_scripts() const {
 }
 
 void GtkRuntime::create_windows() {
-  const auto service_scripts = page_scripts();
   for (const auto& config : context_.config.windows) {
     if (!config.create) {
       continue;
@@ -106,8 +121,7 @@ void GtkRuntime::create_windows() {
       bridge_->register_scheme(web_);
       downloads_.attach(web_, AppHandle(shared_from_this()));
     }
-    auto window = std::make_unique<WebWindow>(config, context_, web_,
-                                              bridge_->page_scripts(config, service_scripts));
+    auto window = std::make_unique<WebWindow>(config, context_, web_);
     bridge_->attach(window->web_view(), config.label, AppHandle(shared_from_this()));
     gtk_application_add_window(app_, window->window());
     using Entry = std::pair<GtkRuntime*, std::string>;
@@ -123,6 +137,23 @@ void GtkRuntime::create_windows() {
       labels_.insert(config.label);
     }
     windows_[config.label] = std::move(window);
+  }
+}
+
+void GtkRuntime::add_page_scripts() {
+  const auto service_scripts = page_scripts();
+  for (const auto& config : context_.config.windows) {
+    if (auto found = windows_.find(config.label); found != windows_.end()) {
+      found->second->add_page_scripts(bridge_->page_scripts(config, service_scripts));
+    }
+  }
+}
+
+void GtkRuntime::show_windows() {
+  for (const auto& config : context_.config.windows) {
+    if (auto found = windows_.find(config.label); found != windows_.end() && config.visible) {
+      gtk_widget_show_all(GTK_WIDGET(found->second->window()));
+    }
   }
 }
 

@@ -58,7 +58,11 @@ class GtkRuntime final : public Runtime,
  private:
   static void on_activate(GtkApplication* app, gpointer self);
   static void on_shutdown(GtkApplication* app, gpointer self);
+  // Creates the configured windows, unshown, each loading its first page.
   void create_windows();
+  // Gives each window its page scripts, once the services that write some are initialised.
+  void add_page_scripts();
+  void show_windows();
   // Waits for the namespace test started with the runtime and says whether web content can run
   // sandboxed; when it cannot, says so on standard error.
   [[nodiscard]] bool web_sandbox();

@@ -42,26 +42,23 @@ std::expected<std::string, std::string> write_icon_file(const std::string& dir,
 
 }  // namespace
 
-std::expected<Tray, std::string> Tray::create(const TrayConfig& config, const Image& image) {
-  auto library = load_appindicator();
-  if (!library) {
-    return std::unexpected(library.error());
-  }
+std::expected<Tray, std::string> Tray::create(const AppIndicatorLibrary& library,
+                                              const TrayConfig& config, const Image& image) {
   const std::string id = config.id.value_or("main");
   auto file = write_icon_file(default_icon_directory(),
                               "tray-" + id + "-" + std::to_string(getpid()) + ".png", image.png);
   if (!file) {
     return std::unexpected(file.error());
   }
-  void* indicator = library->create(id.c_str(), file->c_str(), kCategoryApplicationStatus);
+  void* indicator = library.create(id.c_str(), file->c_str(), kCategoryApplicationStatus);
   if (indicator == nullptr) {
     g_unlink(file->c_str());
     return std::unexpected("the status-area icon could not be created");
   }
-  library->set_icon_full(indicator, file->c_str(), config.tooltip.c_str());
-  library->set_title(indicator, config.title.c_str());
-  library->set_status(indicator, kStatusActive);
-  return Tray(*library, indicator, id, *file, config.tooltip);
+  library.set_icon_full(indicator, file->c_str(), config.tooltip.c_str());
+  library.set_title(indicator, config.title.c_str());
+  library.set_status(indicator, kStatusActive);
+  return Tray(library, indicator, id, *file, config.tooltip);
 }
 
 Tray::Tray(Tray&& other) noexcept

@@ -17,8 +17,10 @@ namespace larkpost::shell {
 // application alive. Main thread only.
 class Tray {
  public:
-  // Opens the AppIndicator library and shows the icon described by `config` with `image`.
-  [[nodiscard]] static std::expected<Tray, std::string> create(const TrayConfig& config,
+  // Shows the icon described by `config` with `image` through the opened AppIndicator
+  // `library`.
+  [[nodiscard]] static std::expected<Tray, std::string> create(const AppIndicatorLibrary& library,
+                                                               const TrayConfig& config,
                                                                const Image& image);
   Tray(Tray&& other) noexcept;
   Tray& operator=(Tray&&) = delete;

@@ -40,23 +40,6 @@ void end_web_process(GtkWidget*, gpointer view) {
   webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view));
 }
 
-WebKitUserContentManager* content_with_scripts(const std::vector<PageScript>& scripts) {
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  for (const auto& page_script : scripts) {
-    const char* source = page_script.source.c_str();
-    WebKitUserScript* script =
-        page_script.world.empty()
-            ? webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
-            : webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                               page_script.world.c_str(), nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
-  }
-  return content;
-}
-
 void apply_size_limits(GtkWindow* window, const WindowConfig& config) {
   GdkGeometry hints{};
   int mask = 0;
@@ -116,8 +99,7 @@ std::string first_page_url(const WindowConfig& config) {
   return std::string(kAssetScheme) + "://localhost" + path;
 }
 
-WebWindow::WebWindow(const WindowConfig& config, const Context& context, WebKitWebContext* web,
-                     const std::vector<PageScript>& page_scripts) {
+WebWindow::WebWindow(const WindowConfig& config, const Context& context, WebKitWebContext* web) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, config.title.c_str());
   gtk_window_set_default_size(window_, static_cast<int>(config.width),
@@ -139,7 +121,7 @@ WebWindow::WebWindow(const WindowConfig& config, const Context& context, WebKitW
   }
   apply_icon(window_, context.window_icon);
 
-  WebKitUserContentManager* content = content_with_scripts(page_scripts);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web,
                                        "user-content-manager", content, nullptr));
   g_object_unref(content);
@@ -171,8 +153,21 @@ WebWindow::WebWindow(const WindowConfig& config, const Context& context, WebKitW
     gtk_window_fullscreen(window_);
   }
   webkit_web_view_load_uri(view_, first_page_url(config).c_str());
-  if (config.visible) {
-    gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+void WebWindow::add_page_scripts(const std::vector<PageScript>& scripts) {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
+  for (const auto& page_script : scripts) {
+    const char* source = page_script.source.c_str();
+    WebKitUserScript* script =
+        page_script.world.empty()
+            ? webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
+            : webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                               page_script.world.c_str(), nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
   }
 }
 

@@ -17,12 +17,17 @@ namespace larkpost::shell {
 // A top-level GTK window holding one web view. Lives on the main thread only.
 class WebWindow {
  public:
-  // Builds the window and its web view from `config`, injects `page_scripts` (in order, at
-  // document start, top-level frame only) and starts loading the window's first page.
-  WebWindow(const WindowConfig& config, const Context& context, WebKitWebContext* web,
-            const std::vector<PageScript>& page_scripts);
+  // Builds the window and its web view from `config` and starts loading the window's first
+  // page. The window is not shown yet.
+  WebWindow(const WindowConfig& config, const Context& context, WebKitWebContext* web);
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
+
+  // Injects `scripts` (in order, at document start, top-level frame only) into every document
+  // from the next one on. No document of the first load begins before the main loop has answered
+  // WebKit about it (its navigation policy, the asset request), so scripts added before the loop
+  // first runs reach the first page too.
+  void add_page_scripts(const std::vector<PageScript>& scripts);
 
   [[nodiscard]] GtkWindow* window() const { return window_; }
   [[nodiscard]] WebKitWebView* web_view() const { return view_; }
