@@ -112,6 +112,11 @@ void OwnerConnection::on_method_call(GDBusConnection*, const gchar*, const gchar
   {
     std::lock_guard lock(owner->receiver_mutex_);
     receiver = owner->receiver_;
+    if (!receiver) {
+      // A launch while the owner is still starting: its link is followed once the application
+      // can take it.
+      owner->held_.push_back({std::move(arguments), cwd});
+    }
   }
   if (receiver) {
     receiver(std::move(arguments), cwd);
@@ -120,8 +125,13 @@ void OwnerConnection::on_method_call(GDBusConnection*, const gchar*, const gchar
 }
 
 void OwnerConnection::receive_with(CallReceiver receiver) {
+  // The lock is held while the held calls are handed over, so that a call arriving meanwhile
+  // waits for them and the order is kept.
   std::lock_guard lock(receiver_mutex_);
   receiver_ = std::move(receiver);
+  for (auto& call : std::exchange(held_, {})) {
+    receiver_(std::move(call.argv), std::move(call.cwd));
+  }
 }
 
 void OwnerConnection::release_name(const std::string& bus_name) const {

@@ -113,10 +113,12 @@ class LaterLaunch(AppTestCase):
         self.addCleanup(os.rmdir, workdir)
         owner = self.start_owner()
 
-        for link in ("larkpost://two", "larkpost:///three"):
+        # A later launch ends within milliseconds, and a link followed that soon after another
+        # replaces its load before the request goes out: each page is awaited before the next
+        # launch.
+        for link, path in (("larkpost://two", "/two"), ("larkpost:///three", "/three")):
             self.assertEqual(self.launch(link, cwd=workdir).wait(timeout=15), 0)
-
-        wait_until(lambda: self.origin.seen("/three"), 10, what="GET /three")
+            wait_until(lambda: self.origin.seen(path), 10, what=f"GET {path}")
         self.assertEqual(len(self.origin.seen("/two")), 1)
         wait_until(lambda: len(monitor.calls()) >= 2, 5, what="two calls on the bus")
         time.sleep(0.5)

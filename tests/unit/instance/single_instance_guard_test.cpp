@@ -241,18 +241,21 @@ TEST_F(SingleInstanceGuardTest, FirstLaunchOwnsTheNameAndServesExactlyTheOneMeth
 }
 
 // Until the application exists (the window toolkit is still loading) the name is owned and calls
-// are answered, but there is no application to hand them to.
-TEST_F(SingleInstanceGuardTest, LaterLaunchWhileTheOwnerIsStillStartingIsAnsweredAndDropped) {
+// are answered; they are held, and the application gets them, in order, when it takes over.
+TEST_F(SingleInstanceGuardTest, LaterLaunchWhileTheOwnerIsStillStartingReachesTheApplication) {
   ClaimedName claimed = claim();
   EXPECT_EQ(launch({.args = {"larkpost://early"}}), 0);
+  EXPECT_EQ(launch({.args = {"larkpost://earlier-still-waiting"}}), 0);
 
   Recorder recorder;
   auto guard = start_guard(recorder, std::move(claimed));
   EXPECT_EQ(launch({.args = {"larkpost://later"}}), 0);
 
   const auto calls = recorder.calls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_THAT(calls[0].argv, ElementsAre(SECOND_LAUNCH_PROBE, "larkpost://later"));
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_THAT(calls[0].argv, ElementsAre(SECOND_LAUNCH_PROBE, "larkpost://early"));
+  EXPECT_THAT(calls[1].argv, ElementsAre(SECOND_LAUNCH_PROBE, "larkpost://earlier-still-waiting"));
+  EXPECT_THAT(calls[2].argv, ElementsAre(SECOND_LAUNCH_PROBE, "larkpost://later"));
 }
 
 TEST_F(SingleInstanceGuardTest, LaterLaunchForwardsItsCommandLineAndExitsWithStatusZero) {
