@@ -24,7 +24,7 @@ GtkRuntime::GtkRuntime(Context context, ServiceList services, SetupHook setup,
       downloads_(std::move(download_finished)) {}
 
 std::expected<void, std::string> GtkRuntime::start() {
-  sandbox_probe_ = SandboxProbe::start(kBubblewrapPath, namespace_test_arguments("/bin/true"));
+  sandbox_probe_ = start_sandbox_probe(kBubblewrapPath, namespace_test_arguments("/bin/true"));
   // Docks match windows to desktop entries by the package name, whatever argv[0] was: it is the
   // Wayland app id and both halves of WM_CLASS, which the desktop entry's StartupWMClass names.
   // The program name must be set before GTK starts, the class after (starting GTK sets it from

@@ -74,7 +74,7 @@ class GtkRuntime final : public Runtime,
   SetupHook setup_;
   GtkApplication* app_ = nullptr;
   WebKitWebContext* web_ = nullptr;
-  std::optional<SandboxProbe> sandbox_probe_;
+  std::optional<support::HelperRun> sandbox_probe_;
   std::optional<Tray> tray_;
   std::unique_ptr<PageBridge> bridge_;
   Downloads downloads_;

@@ -41,7 +41,7 @@ SandboxChoice choose_sandbox(const std::optional<ProbeOutcome>& probe, bool dbus
   if (probe->exited && probe->status == 0) {
     return {true, ""};
   }
-  std::string reason = first_complaint(probe->errors);
+  std::string reason = first_complaint(probe->output);
   if (reason.empty()) {
     reason = how_it_ended(*probe);
   }

@@ -1,29 +1,21 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "support/helper_run.h"
+
 namespace larkpost::services::os {
 
 // A started `lsb_release -a`. Start-up starts it as early as it can and waits for it only when
-// the version is needed, so that the program's run overlaps the rest of start-up. It is killed
-// when the thread that started it ends, so a process that ends early (a later instance handing
-// over its command line) never leaves it running.
+// the version is needed, so that the program's run overlaps the rest of start-up; a run nobody
+// waits for is killed (see support::HelperRun).
 class LsbReleaseRun {
  public:
   // Runs `lsb_release -a`, looked up on `path_env` (the value of PATH), without a shell, with
   // standard input and error on /dev/null. nullopt when the program cannot be found or started.
   [[nodiscard]] static std::optional<LsbReleaseRun> start(std::string_view path_env);
-
-  LsbReleaseRun(LsbReleaseRun&& other) noexcept;
-  LsbReleaseRun& operator=(LsbReleaseRun&&) = delete;
-  LsbReleaseRun(const LsbReleaseRun&) = delete;
-  LsbReleaseRun& operator=(const LsbReleaseRun&) = delete;
-  // Kills and reaps a run that nobody waited for.
-  ~LsbReleaseRun();
 
   // Waits for the program to exit and returns what it wrote to standard output, as UTF-8 with
   // invalid bytes replaced by U+FFFD; empty when exec failed. Its exit status is not examined.
@@ -31,10 +23,9 @@ class LsbReleaseRun {
   [[nodiscard]] std::string finish();
 
  private:
-  LsbReleaseRun(pid_t child, int output);
+  explicit LsbReleaseRun(support::HelperRun run);
 
-  pid_t child_;
-  int output_;
+  support::HelperRun run_;
 };
 
 }  // namespace larkpost::services::os

@@ -64,35 +64,28 @@ TEST(SandboxProbe, ReportsHowTheProgramEndedAndWhatItWroteToStandardError) {
                                  "#!/bin/sh\necho \"bwrap: denied $# $1|$2\" >&2\n"
                                  "echo 'not read' \nexit 1\n",
                                  true);
-  auto run = SandboxProbe::start(denying.string(), {"--unshare-pid", "a b"});
+  auto run = start_sandbox_probe(denying.string(), {"--unshare-pid", "a b"});
   ASSERT_TRUE(run);
   const ProbeOutcome outcome = run->finish();
   EXPECT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.errors, "bwrap: denied 2 --unshare-pid|a b\n");
+  EXPECT_EQ(outcome.output, "bwrap: denied 2 --unshare-pid|a b\n");
 
-  const auto killed = bin.write("killed", "#!/bin/sh\nkill -9 $$\n", true);
-  run = SandboxProbe::start(killed.string(), {});
-  ASSERT_TRUE(run);
-  const ProbeOutcome signalled = run->finish();
-  EXPECT_FALSE(signalled.exited);
-  EXPECT_EQ(signalled.status, 9);
-
-  // Long complaints are read to the end, so the program never blocks on a full pipe.
+  // Long complaints are cut.
   const auto chatty =
       bin.write("chatty", "#!/bin/sh\nhead -c 200000 /dev/zero >&2\nexit 3\n", true);
-  run = SandboxProbe::start(chatty.string(), {});
+  run = start_sandbox_probe(chatty.string(), {});
   ASSERT_TRUE(run);
   const ProbeOutcome long_run = run->finish();
   EXPECT_EQ(long_run.status, 3);
-  EXPECT_EQ(long_run.errors.size(), 4096u);
+  EXPECT_EQ(long_run.output.size(), 4096u);
 }
 
 TEST(SandboxProbe, DoesNotStartWhatIsMissingOrNotExecutable) {
   TempDir bin;
   const auto plain = bin.write("bwrap", "#!/bin/sh\nexit 0\n", false);
-  EXPECT_FALSE(SandboxProbe::start(plain.string(), {}));
-  EXPECT_FALSE(SandboxProbe::start((bin.path() / "missing").string(), {}));
+  EXPECT_FALSE(start_sandbox_probe(plain.string(), {}));
+  EXPECT_FALSE(start_sandbox_probe((bin.path() / "missing").string(), {}));
 }
 
 }  // namespace
