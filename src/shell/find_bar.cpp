@@ -99,24 +99,19 @@ std::string FindBar::status_text() const {
   return gtk_label_get_text(status_label_);
 }
 
-void FindBar::find_next() {
+void FindBar::find_again(FindDirection direction) {
   if (text() != searched_) {
     // Enter came before the entry's "search-changed", which it sends after a pause in typing.
     search();
     return;
   }
-  webkit_find_controller_search_next(controller_);
-  status_.step_forward();
-  show_status();
-}
-
-void FindBar::find_previous() {
-  if (text() != searched_) {
-    search();
-    return;
+  if (direction == FindDirection::forward) {
+    webkit_find_controller_search_next(controller_);
+    status_.step_forward();
+  } else {
+    webkit_find_controller_search_previous(controller_);
+    status_.step_back();
   }
-  webkit_find_controller_search_previous(controller_);
-  status_.step_back();
   show_status();
 }
 
@@ -156,11 +151,8 @@ void FindBar::on_activate(GtkEntry*, gpointer self) {
     return;
   }
   GdkModifierType state{};
-  if (gtk_get_current_event_state(&state) && (state & GDK_SHIFT_MASK) != 0) {
-    bar->find_previous();
-  } else {
-    bar->find_next();
-  }
+  const bool shift = gtk_get_current_event_state(&state) && (state & GDK_SHIFT_MASK) != 0;
+  bar->find_again(shift ? FindDirection::backward : FindDirection::forward);
 }
 
 void FindBar::on_search_mode(GObject*, GParamSpec*, gpointer self) {

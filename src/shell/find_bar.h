@@ -9,6 +9,8 @@
 
 namespace larkpost::shell {
 
+enum class FindDirection { forward, backward };
+
 // Find in page: a search bar at the top of a window that drives the web view's find controller,
 // case-insensitive and wrapping around. The page's document is never touched, and its selection
 // is as it was once the bar closes. Main thread only; lives as long as its window's widgets.
@@ -26,9 +28,8 @@ class FindBar {
   void close();
   [[nodiscard]] bool is_open() const;
   [[nodiscard]] bool has_text() const;
-  // Steps to the next or previous match of the text, or searches for it if it changed.
-  void find_next();
-  void find_previous();
+  // Steps to the next match of the text in `direction`, or searches for it if it changed.
+  void find_again(FindDirection direction);
 
   // What the bar shows: its text and the status beside it ("2 of 5", "No matches").
   [[nodiscard]] std::string text() const;

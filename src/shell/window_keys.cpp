@@ -149,15 +149,10 @@ bool WindowKeys::perform(WindowAction action) {
       open_find_bar();
       return true;
     case WindowAction::kFindNext:
-      if (finding) {
-        find_bar_->find_next();
-      } else {
-        open_find_bar();
-      }
-      return true;
     case WindowAction::kFindPrevious:
       if (finding) {
-        find_bar_->find_previous();
+        find_bar_->find_again(action == WindowAction::kFindNext ? FindDirection::forward
+                                                                : FindDirection::backward);
       } else {
         open_find_bar();
       }
