@@ -3,14 +3,9 @@
 #include <cstdint>
 
 #include "configuration.h"
+#include "embed/larkpost_icon_png.h"
+#include "embed/larkpost_icon_rgba.h"
 #include "shell/assets/embedded_assets.h"
-
-extern "C" {
-extern const unsigned char larkpost_icon_rgba[];
-extern const unsigned long larkpost_icon_rgba_size;
-extern const unsigned char larkpost_icon_png[];
-extern const unsigned long larkpost_icon_png_size;
-}
 
 namespace larkpost {
 

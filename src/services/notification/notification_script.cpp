@@ -1,7 +1,6 @@
 #include "services/notification/notification_script.h"
 
-extern "C" const unsigned char larkpost_notification_script[];
-extern "C" const unsigned long larkpost_notification_script_size;
+#include "embed/larkpost_notification_script.h"
 
 namespace larkpost::services::notification {
 

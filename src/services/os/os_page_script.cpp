@@ -4,8 +4,7 @@
 
 #include <string_view>
 
-extern "C" const unsigned char larkpost_os_script[];
-extern "C" const unsigned long larkpost_os_script_size;
+#include "embed/larkpost_os_script.h"
 
 namespace larkpost::services::os {
 

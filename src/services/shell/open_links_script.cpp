@@ -1,7 +1,6 @@
 #include "services/shell/open_links_script.h"
 
-extern "C" const unsigned char larkpost_open_links_script[];
-extern "C" const unsigned long larkpost_open_links_script_size;
+#include "embed/larkpost_open_links_script.h"
 
 namespace larkpost::services::shell {
 

@@ -2,23 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "embed/larkpost_js_bridge_core.h"
+#include "embed/larkpost_js_bridge_object.h"
+#include "embed/larkpost_js_drag_region.h"
+#include "embed/larkpost_js_ipc_channel.h"
+#include "embed/larkpost_js_message_relay.h"
+#include "embed/larkpost_js_metadata.h"
 #include "shell/bridge/page_names.h"
 #include "shell/script_literal.h"
-
-extern "C" {
-extern const unsigned char larkpost_js_message_relay[];
-extern const unsigned long larkpost_js_message_relay_size;
-extern const unsigned char larkpost_js_ipc_channel[];
-extern const unsigned long larkpost_js_ipc_channel_size;
-extern const unsigned char larkpost_js_bridge_object[];
-extern const unsigned long larkpost_js_bridge_object_size;
-extern const unsigned char larkpost_js_bridge_core[];
-extern const unsigned long larkpost_js_bridge_core_size;
-extern const unsigned char larkpost_js_drag_region[];
-extern const unsigned long larkpost_js_drag_region_size;
-extern const unsigned char larkpost_js_metadata[];
-extern const unsigned long larkpost_js_metadata_size;
-}
 
 namespace larkpost::bridge {
 
