@@ -30,7 +30,8 @@ std::expected<AppIndicatorLibrary, std::string> load_appindicator(
         resolve(library, "app_indicator_set_status", lib.set_status) &&
         resolve(library, "app_indicator_set_title", lib.set_title) &&
         resolve(library, "app_indicator_set_icon_theme_path", lib.set_icon_theme_path) &&
-        resolve(library, "app_indicator_set_icon_full", lib.set_icon_full)) {
+        resolve(library, "app_indicator_set_icon_full", lib.set_icon_full) &&
+        resolve(library, "app_indicator_set_menu", lib.set_menu)) {
       return lib;
     }
     errors += '\n';

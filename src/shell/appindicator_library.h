@@ -15,12 +15,14 @@ struct AppIndicatorLibrary {
   using SetStatusFn = void (*)(void* indicator, int status);
   using SetStringFn = void (*)(void* indicator, const char* text);
   using SetIconFullFn = void (*)(void* indicator, const char* icon_name, const char* description);
+  using SetMenuFn = void (*)(void* indicator, void* menu);  // menu: a GtkMenu
 
   NewFn create = nullptr;
   SetStatusFn set_status = nullptr;
   SetStringFn set_title = nullptr;
   SetStringFn set_icon_theme_path = nullptr;
   SetIconFullFn set_icon_full = nullptr;
+  SetMenuFn set_menu = nullptr;
 };
 
 // Tried in this order; the first that opens is used.

@@ -7,6 +7,7 @@
 #include <glib-object.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <gtk/gtk.h>
 
 namespace larkpost::shell {
 
@@ -55,6 +56,10 @@ std::expected<Tray, std::string> Tray::create(const AppIndicatorLibrary& library
     g_unlink(file->c_str());
     return std::unexpected("the status-area icon could not be created");
   }
+  // A click on the icon does nothing, yet it gets a menu, an empty one: AppIndicator registers
+  // an icon with the desktop's status area (the StatusNotifierWatcher of KDE's panel or GNOME's
+  // AppIndicator extension) only once it has a menu, and without one the icon never shows.
+  library.set_menu(indicator, gtk_menu_new());
   library.set_icon_full(indicator, file->c_str(), config.tooltip.c_str());
   library.set_title(indicator, config.title.c_str());
   library.set_status(indicator, kStatusActive);

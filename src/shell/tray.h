@@ -13,7 +13,7 @@
 
 namespace larkpost::shell {
 
-// The status-area icon. It has no menu and handles no events, and it does not keep the
+// The status-area icon. Its menu is empty, it handles no events, and it does not keep the
 // application alive. Main thread only.
 class Tray {
  public:

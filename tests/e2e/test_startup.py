@@ -6,6 +6,7 @@ import time
 import unittest
 
 from harness import BINARY, AppTestCase, geometry, icon_sizes, size_hints, wait_until
+from services_fakes import StatusNotifierWatcher
 
 DESKTOP_ENTRY = os.path.join(os.path.dirname(__file__), "..", "..", "packaging",
                              "larkpost-desktop.desktop")
@@ -92,6 +93,19 @@ class ProgramFiles(unittest.TestCase):
             with self.subTest(binary):
                 self.assertEqual(read(binary).count(marker), 1)
                 self.assertNotIn(marker, shell_library(binary))
+
+
+class StatusAreaIcon(AppTestCase):
+    def test_registers_with_the_panels_status_notifier_watcher(self):
+        # KDE's panel and GNOME's AppIndicator extension show only the icons registered with them.
+        panel = StatusNotifierWatcher(self.bus.address)
+        self.addCleanup(panel.close)
+        app = self.launch()
+        window = app.wait_for_window()
+        wait_until(panel.recorded, 10, what="the icon's registration")
+        self.assertEqual(panel.recorded(), ["/org/ayatana/NotificationItem/main"])
+        self.assertEqual(app.close(window), 0)
+        self.assertEqual(app.stderr, "")
 
 
 class ReleaseBinary(unittest.TestCase):
