@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,14 +12,18 @@
 
 namespace larkpost::testing {
 
-// A fresh directory under the system's temporary directory, removed with everything in it when
-// the object goes away. mkdtemp gives every one a name of its own, so tests that CTest runs as
-// parallel processes, and other checkouts' runs, never share one.
+// A fresh directory under `parent` (the system's temporary directory by default), removed with
+// everything in it when the object goes away. mkdtemp gives every one a name of its own, so tests
+// that CTest runs as parallel processes, and other checkouts' runs, never share one.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = std::filesystem::temp_directory_path() / "larkpost-test-XXXXXX";
-    path_ = mkdtemp(pattern.data());
+  explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = parent / "larkpost-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::filesystem::filesystem_error("cannot create a temporary directory", parent,
+                                              std::error_code(errno, std::generic_category()));
+    }
+    path_ = pattern;
   }
   ~TempDir() {
     std::error_code ignored;
@@ -28,6 +33,13 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+  // Creates the directory `relative` (and its parents) and returns its full path.
+  std::filesystem::path make_directory(std::string_view relative) const {
+    std::filesystem::path directory = path_ / relative;
+    std::filesystem::create_directories(directory);
+    return directory;
+  }
 
   // Writes `content` to `relative` (creating parent directories) and returns the full path.
   std::filesystem::path write(std::string_view relative, std::string_view content,

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "scratch_directory.h"
+#include "test_files.h"
 #include "update/install/install.h"
 
 namespace larkpost::update::install {
 namespace {
 
-using testing::ScratchDirectory;
+using testing::TempDir;
 
 // The new program is written in pieces of this size, so that the write takes many calls.
 constexpr std::size_t kPiece = 4096;
@@ -91,7 +91,7 @@ class AppImageInterruptionTest : public ::testing::Test {
     return stopped;
   }
 
-  ScratchDirectory disk_;
+  TempDir disk_;
   std::string app_ = disk_.make_directory("app");
   InstallEnvironment environment_;
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "scratch_directory.h"
 #include "test_archive.h"
+#include "test_files.h"
 #include "update/install/appimage_archive.h"
 #include "update/install/install.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::ScratchDirectory;
+using testing::TempDir;
 using testing::TestArchiveEntry;
 
 constexpr unsigned kOldMode = 0751;
@@ -32,11 +32,12 @@ std::span<const std::byte> bytes_of(const std::string& text) {
   return std::as_bytes(std::span(text.data(), text.size()));
 }
 
-// A writable directory on another file system than /tmp, or std::nullopt.
+// A writable directory on another file system than the temporary directory, or std::nullopt.
 std::optional<std::string> other_file_system() {
   for (const char* candidate : {"/dev/shm", "/run/user"}) {
     if (access(candidate, W_OK) == 0 &&
-        testing::device_of(candidate) != testing::device_of("/tmp")) {
+        testing::device_of(candidate) !=
+            testing::device_of(std::filesystem::temp_directory_path())) {
       return candidate;
     }
   }
@@ -69,7 +70,7 @@ class AppImageReplacementTest : public ::testing::Test {
     return exchanged_.empty() ? std::string() : exchanged_.front();
   }
 
-  ScratchDirectory disk_;
+  TempDir disk_;
   std::string app_ = disk_.make_directory("app");
   std::string tmp_ = disk_.make_directory("tmp");
   std::string program_ = app_ + "/Larkpost.AppImage";
@@ -93,9 +94,9 @@ TEST_F(AppImageReplacementTest, PlainPackageKeepsThePermissionBitsAndDropsTheBac
 TEST_F(AppImageReplacementTest, WorkDirectoryIsMadeOnTheProgramsFileSystem) {
   const std::optional<std::string> elsewhere = other_file_system();
   if (!elsewhere) {
-    GTEST_SKIP() << "no writable directory on another file system than /tmp";
+    GTEST_SKIP() << "no writable directory on another file system than the temporary directory";
   }
-  ScratchDirectory foreign(*elsewhere);
+  TempDir foreign(*elsewhere);
   const std::string cache = disk_.make_directory("cache");
   struct Case {
     const char* name;
@@ -116,7 +117,7 @@ TEST_F(AppImageReplacementTest, WorkDirectoryIsMadeOnTheProgramsFileSystem) {
     EXPECT_EQ(testing::read_file(program_), "new");
     EXPECT_TRUE(backup_path().starts_with(test.expected_location + "/larkpost-update-"))
         << backup_path();
-    for (const std::string& location : {foreign.path(), cache, app_}) {
+    for (const std::string& location : {foreign.path().string(), cache, app_}) {
       EXPECT_THAT(testing::work_directories_in(location), IsEmpty()) << location;
     }
   }
@@ -125,12 +126,12 @@ TEST_F(AppImageReplacementTest, WorkDirectoryIsMadeOnTheProgramsFileSystem) {
 TEST_F(AppImageReplacementTest, NoLocationOnTheProgramsFileSystemLeavesItUntouched) {
   const std::optional<std::string> elsewhere = other_file_system();
   if (!elsewhere) {
-    GTEST_SKIP() << "no writable directory on another file system than /tmp";
+    GTEST_SKIP() << "no writable directory on another file system than the temporary directory";
   }
   // The program path is a link on the other file system to the file on this one, so every
   // location (TMPDIR, cache, the link's directory) lies on the wrong device.
-  ScratchDirectory foreign(*elsewhere);
-  const std::string link = foreign.path() + "/Larkpost.AppImage";
+  TempDir foreign(*elsewhere);
+  const std::string link = foreign.path() / "Larkpost.AppImage";
   std::filesystem::create_symlink(program_, link);
   environment_.installed_program = link;
   environment_.tmpdir = foreign.path();
@@ -389,7 +390,7 @@ TEST_F(AppImageReplacementTest, FailuresBeforeAWorkDirectoryIsChosenAreOperating
   const std::vector<Case> cases{
       {"program missing", app_ + "/Missing.AppImage", tmp_},
       {"first location cannot hold a work directory; later ones are not tried", program_,
-       disk_.path() + "/missing"},
+       disk_.path() / "missing"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "scratch_directory.h"
 #include "stand_in_tools.h"
+#include "test_files.h"
 #include "update/install/install.h"
 
 namespace larkpost::update::install {
@@ -16,8 +16,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using testing::ScratchDirectory;
 using testing::StandInTools;
+using testing::TempDir;
 
 const std::string kDebPackage = std::string("!<arch>\ndebian-binary   ") + "deb package body";
 const std::string kRpmPackage = std::string("\xED\xAB\xEE\xDB") + std::string(120, 'r');
@@ -44,7 +44,7 @@ class PackageInstallTest : public ::testing::Test {
     EXPECT_TRUE(file.ends_with("/" + name)) << file;
   }
 
-  ScratchDirectory scratch_;
+  TempDir scratch_;
   std::string tmp_ = scratch_.make_directory("tmp");
   StandInTools tools_;
   InstallEnvironment environment_;
@@ -222,7 +222,7 @@ TEST_F(PackageInstallTest, FailuresRemoveTheWorkDirectory) {
 TEST_F(PackageInstallTest, LaterTemporaryLocationIsUsedWhenEarlierOnesFail) {
   const std::string home = scratch_.make_directory("home");
   const std::string cache = scratch_.make_directory("home/.cache");
-  environment_.tmpdir = scratch_.path() + "/missing";
+  environment_.tmpdir = scratch_.path() / "missing";
   environment_.xdg_cache_home = "relative/cache";
   environment_.home = home;
   tools_.add("pkexec", {0});
@@ -237,8 +237,8 @@ TEST_F(PackageInstallTest, LaterTemporaryLocationIsUsedWhenEarlierOnesFail) {
 }
 
 TEST_F(PackageInstallTest, NoUsableTemporaryLocationRunsNothing) {
-  environment_.tmpdir = scratch_.path() + "/missing";
-  environment_.xdg_cache_home = scratch_.path() + "/missing-cache";
+  environment_.tmpdir = scratch_.path() / "missing";
+  environment_.xdg_cache_home = scratch_.path() / "missing-cache";
   environment_.home = std::nullopt;
   tools_.add("pkexec", {0});
 

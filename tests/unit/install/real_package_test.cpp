@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "scratch_directory.h"
 #include "stand_in_tools.h"
+#include "test_files.h"
 #include "update/install/install.h"
 
 namespace larkpost::update::install {
@@ -16,8 +16,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testing::ScratchDirectory;
 using testing::StandInTools;
+using testing::TempDir;
 
 constexpr std::string_view kMarkerPrefix = "__LARKPOST_PACKAGE_KIND_";
 
@@ -48,11 +48,11 @@ TEST(RealDebPackage, PkexecInstallsItIntoAScratchRoot) {
   const std::string package = testing::read_file(deb);
   ASSERT_FALSE(package.empty()) << deb;
 
-  ScratchDirectory scratch;
+  TempDir scratch;
   const std::string root = scratch.make_directory("root");
   const std::string admin = root + "/var/lib/dpkg";
   const std::string tmp = scratch.make_directory("tmp");
-  const std::string dpkg_errors = scratch.path() + "/dpkg-errors";
+  const std::string dpkg_errors = scratch.path() / "dpkg-errors";
   prepare_dpkg_database(admin);
   StandInTools tools;
   // pkexec runs the command it is given ("dpkg" "-i" <file>) with the scratch root added.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "scratch_directory.h"
+#include "test_files.h"
 
 namespace larkpost::update::install::testing {
 
@@ -37,7 +37,7 @@ class StandInTools {
   [[nodiscard]] std::string record(const std::string& name, int call,
                                    const std::string& kind) const;
 
-  ScratchDirectory root_;
+  TempDir root_;
   std::string bin_;
   std::string log_;
 };

@@ -1,44 +1,16 @@
-#include "scratch_directory.h"
+#include "test_files.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace larkpost::update::install::testing {
 
-ScratchDirectory::ScratchDirectory(const std::string& parent) {
-  std::string path = parent + "/larkpost-install-test-XXXXXX";
-  if (mkdtemp(path.data()) == nullptr) {
-    throw std::runtime_error("cannot create a scratch directory in " + parent);
-  }
-  path_ = path;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ScratchDirectory::make_directory(const std::string& name) const {
-  const std::string path = path_ + "/" + name;
-  std::filesystem::create_directories(path);
-  return path;
-}
-
 void write_file(const std::string& path, const std::string& content, unsigned mode) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
   std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode));
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
 }
 
 unsigned file_mode(const std::string& path) {
