@@ -60,8 +60,9 @@ class CallMonitor:
             return list(self.lines)
 
     def calls(self):
-        """Each ExecuteCallback call as (argv, cwd). dbus-monitor prints the argument list's
-        strings indented by six spaces and the working directory by three."""
+        """Each ExecuteCallback call as (argv, cwd), once it has been read to its end. dbus-monitor
+        prints the argument list's strings indented by six spaces and then the working directory
+        by three."""
         calls = []
         for line in self._snapshot():
             if line.startswith("method call") and "member=ExecuteCallback" in line:
@@ -70,7 +71,7 @@ class CallMonitor:
                 calls[-1][0].append(line[len('      string "'):-1])
             elif calls and line.startswith('   string "'):
                 calls[-1] = (calls[-1][0], line[len('   string "'):-1])
-        return calls
+        return [call for call in calls if call[1] is not None]
 
     def close(self):
         self.process.terminate()
