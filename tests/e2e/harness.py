@@ -149,21 +149,9 @@ class App:
         return self.process.returncode
 
     def close(self, window, timeout=15):
-        """Closes `window` the way a window manager does and returns the exit status.
-
-        Under Xvfb, WebKitGTK's UI process now and then drops a WM_DELETE_WINDOW request that
-        arrives while the splash page animates: a bare GTK window holding one web view on the same
-        page (bench/startup's floor program) ignores about one request in five, as this program
-        does. A user clicks the close button again; so does this, once a second, until the process
-        ends or `timeout` passes."""
-        deadline = time.monotonic() + timeout
-        while True:
-            close_window(window)
-            try:
-                return self.wait(timeout=min(1.0, max(0.0, deadline - time.monotonic())))
-            except subprocess.TimeoutExpired:
-                if time.monotonic() >= deadline:
-                    raise
+        """Closes `window` the way a window manager does and returns the exit status."""
+        close_window(window)
+        return self.wait(timeout=timeout)
 
     def kill(self):
         if self.process.poll() is None:
@@ -508,7 +496,9 @@ def close_window(window):
     event = protocol.event.ClientMessage(window=target, client_type=d.intern_atom("WM_PROTOCOLS"),
                                          data=(32, [delete, X.CurrentTime, 0, 0, 0]))
     target.send_event(event, event_mask=X.NoEventMask)
-    d.flush()
+    # A round trip, not just a flush: a connection closed straight after a flush now and then
+    # lost its last request, and the window never heard of the close.
+    d.sync()
     d.close()
 
 
