@@ -13,7 +13,16 @@ FUZZ_SECONDS ?= 60
 FUZZ_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARKPOST_BUILD_TESTS=OFF -DLARKPOST_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19
 
-.PHONY: all deps release test-build run test bench fuzz package clean
+# The sanitizer build: GCC's AddressSanitizer (LeakSanitizer included) and UndefinedBehaviorSanitizer,
+# every finding fatal, at -O1 so that compiling it stays cheap.
+SANITIZE_CFLAGS := -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined \
+  -fno-omit-frame-pointer
+SANITIZE_FLAGS := $(TEST_FLAGS) -DCMAKE_BUILD_TYPE=Debug \
+  "-DCMAKE_C_FLAGS=$(SANITIZE_CFLAGS)" "-DCMAKE_CXX_FLAGS=$(SANITIZE_CFLAGS)"
+SANITIZE_ENV := ASAN_OPTIONS=detect_stack_use_after_return=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
+
+.PHONY: all deps release test-build test-sanitize run test bench fuzz package clean
 
 all: release
 
@@ -29,6 +38,13 @@ test-build: deps
 	@key=$$(scripts/test-update-key $(BUILD)/test/update-key) && \
 	  $(CMAKE_GEN) -S . -B $(BUILD)/test $(TEST_FLAGS) -DLARKPOST_UPDATE_PUBKEY=$$key >/dev/null
 	@cmake --build $(BUILD)/test
+
+# The unit tests alone (no end-to-end tests, no benchmarks, no program) under the sanitizers.
+test-sanitize: deps
+	@key=$$(scripts/test-update-key $(BUILD)/sanitize/update-key) && \
+	  $(CMAKE_GEN) -S . -B $(BUILD)/sanitize $(SANITIZE_FLAGS) -DLARKPOST_UPDATE_PUBKEY=$$key >/dev/null
+	@cmake --build $(BUILD)/sanitize --target unit-tests
+	$(SANITIZE_ENV) scripts/with-desktop ctest --test-dir $(BUILD)/sanitize -L unit --output-on-failure -j2
 
 run: release
 	$(BUILD)/release/larkpost-desktop
