@@ -104,8 +104,11 @@ std::string answer_script(std::string_view document, const IpcCall& call,
     body = std::get<std::vector<std::uint8_t>>(answer.body);
   }
   const std::uint32_t id = answer.ok ? call.callback : call.error;
-  const nlohmann::json delivery = {{"id", id}, {"data", std::move(body)}};
-  const std::string text = delivery.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // Ordered, as the answer is: a page reading Object.keys sees the members in the order the
+  // service gave them, whichever route carried the call.
+  const nlohmann::ordered_json delivery = {{"id", id}, {"data", std::move(body)}};
+  const std::string text =
+      delivery.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   return std::string(names::kDeliverFunction) + "(" + shell::script_literal(document) + ", " +
          shell::script_literal(text) + ")";
 }

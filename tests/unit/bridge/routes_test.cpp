@@ -169,6 +169,21 @@ TEST(MessageRoute, AnswerScriptsNameTheDocumentAndCannotBreakOutOfTheirScript) {
             nlohmann::json({{"id", 5}, {"data", {1, 2}}}));
 }
 
+TEST(MessageRoute, AnswersKeepTheOrderOfTheirMembers) {
+  IpcCall call;
+  call.callback = 5;
+  nlohmann::ordered_json answer;
+  answer["rid"] = 1;
+  answer["currentVersion"] = "1.0.0";
+  answer["body"] = nlohmann::ordered_json{{"z", 1}, {"a", 2}};
+  const std::string script = answer_script("d", call, shell::Answer::success(answer));
+  const std::string call_text = std::string(names::kDeliverFunction) + "(";
+  const auto arguments = nlohmann::ordered_json::parse(
+      "[" + script.substr(call_text.size(), script.size() - call_text.size() - 1) + "]");
+  EXPECT_EQ(arguments.at(1).get<std::string>(),
+            R"({"id":5,"data":{"rid":1,"currentVersion":"1.0.0","body":{"z":1,"a":2}}})");
+}
+
 TEST(InvokeKey, IsTwentyZ85CharactersFromTheRandomSourceAndFailsWithIt) {
   auto key = make_invoke_key([](std::span<std::uint8_t> out) {
     for (auto& b : out)
