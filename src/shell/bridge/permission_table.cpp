@@ -73,7 +73,8 @@ bool granted_twice(std::string_view service, std::string_view command) {
 }
 
 PermissionTable build_table() {
-  const Grant main_window_local{{true, {}}, {"main"}, {}, std::nullopt};
+  Grant main_window_local;
+  main_window_local.windows = {"main"};
   PermissionTable table;
   for (const auto& [service, commands] : kDefaultSets) {
     for (auto command : commands) {
