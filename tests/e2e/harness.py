@@ -24,6 +24,14 @@ ORIGIN = f"http://127.0.0.1:{ORIGIN_PORT}"
 USER_AGENT = "LarkpostDesktop/0.1.0 (Perch 2)"
 
 
+def try_eval(app, script):
+    """`app.eval(script)`, or None while the page is between documents or processes."""
+    try:
+        return app.eval(script)
+    except GLib.Error:
+        return None
+
+
 def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:

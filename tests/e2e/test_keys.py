@@ -6,9 +6,9 @@ import subprocess
 import time
 import unittest
 
-from harness import ORIGIN, AppTestCase, find_windows, geometry, wait_until
+from harness import ORIGIN, AppTestCase, find_windows, geometry, try_eval, wait_until
 from test_instance import name_has_owner
-from test_splash import SPLASH, WithoutService, splash_loaded, try_eval
+from test_splash import SPLASH, WithoutService, splash_loaded
 
 STARTUP_TIMEOUT = 60
 WAIT_TIMEOUT = 15

@@ -11,9 +11,7 @@ import tempfile
 import time
 import unittest
 
-from gi.repository import GLib
-
-from harness import ORIGIN, AppTestCase, wait_until
+from harness import ORIGIN, AppTestCase, try_eval, wait_until
 
 SPLASH = "app://localhost/index.html"
 SERVICE = ORIGIN + "/"
@@ -25,14 +23,6 @@ STARTUP_TIMEOUT = 60
 RECOVERY_TIMEOUT = 30
 DATA_DIR = os.path.join("data", "com.brisklane.larkpost")
 SERVICE_PAGE = b"<!doctype html><title>Larkpost service</title><p id=service>service</p>"
-
-
-def try_eval(app, script):
-    """`app.eval(script)`, or None while the page is between documents or processes."""
-    try:
-        return app.eval(script)
-    except GLib.Error:
-        return None
 
 
 def on_service_page(app, timeout=30):

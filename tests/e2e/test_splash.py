@@ -10,7 +10,8 @@ import unittest
 
 from gi.repository import Gio, GLib
 
-from harness import ORIGIN, ORIGIN_PORT, USER_AGENT, AppTestCase, OriginServer, wait_until
+from harness import (ORIGIN, ORIGIN_PORT, USER_AGENT, AppTestCase, OriginServer, try_eval,
+                     wait_until)
 
 SPLASH = "app://localhost/index.html"
 WEB_SHELL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web-shell")
@@ -57,14 +58,6 @@ DARK = {
     "footer": "rgba(255, 255, 255, 0.38)",
     "fallbackText": "rgb(91, 100, 120)",
 }
-
-
-def try_eval(app, script):
-    """`app.eval(script)`, or None while the page is between documents."""
-    try:
-        return app.eval(script)
-    except GLib.Error:
-        return None
 
 
 def splash_loaded(app, timeout=30):
