@@ -1,6 +1,7 @@
 #include "shell/spell_checking.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "shell/spell_languages.h"
@@ -25,22 +26,24 @@ void check_spelling(WebKitWebContext* web) {
   webkit_web_context_set_spell_checking_languages(web, names.data());
 }
 
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  const auto* first_page = static_cast<const std::string*>(data);
-  if (event != WEBKIT_LOAD_FINISHED ||
-      g_strcmp0(webkit_web_view_get_uri(view), first_page->c_str()) == 0) {
+// Paste is available exactly when the selection, a caret included, is in editable content.
+void on_editor_state_changed(WebKitEditorState* state, gpointer view) {
+  if (!webkit_editor_state_is_paste_available(state)) {
     return;
   }
-  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed), data);
-  check_spelling(webkit_web_view_get_context(view));
+  g_signal_handlers_disconnect_by_func(state, reinterpret_cast<gpointer>(on_editor_state_changed),
+                                       view);
+  WebKitWebContext* web = webkit_web_view_get_context(WEBKIT_WEB_VIEW(view));
+  if (!webkit_web_context_get_spell_checking_enabled(web)) {
+    check_spelling(web);
+  }
 }
 
 }  // namespace
 
-void check_spelling_after_first_page(WebKitWebView* view, std::string first_page) {
-  g_signal_connect_data(
-      view, "load-changed", G_CALLBACK(on_load_changed), new std::string(std::move(first_page)),
-      [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, G_CONNECT_DEFAULT);
+void check_spelling_once_editing(WebKitWebView* view) {
+  g_signal_connect(webkit_web_view_get_editor_state(view), "changed",
+                   G_CALLBACK(on_editor_state_changed), view);
 }
 
 }  // namespace larkpost::shell

@@ -139,7 +139,7 @@ WebWindow::WebWindow(const WindowConfig& config, const Context& context, WebKitW
   g_signal_connect(view_, "create", G_CALLBACK(no_new_web_view), nullptr);
   g_signal_connect(window_, "destroy", G_CALLBACK(end_web_process), view_);
   recover_lost_web_processes(view_, first_page_url(config));
-  check_spelling_after_first_page(view_, first_page_url(config));
+  check_spelling_once_editing(view_);
 
   // The box keeps a place above the web view for the find bar.
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);

@@ -21,6 +21,8 @@ STARTUP_TIMEOUT = 60
 # Generous: a new web process and its page on a loaded machine. How fast recovery is belongs to
 # measurement, not to these checks.
 RECOVERY_TIMEOUT = 30
+# How long a state that must not change is given to change anyway.
+SETTLE_S = 1.0
 DATA_DIR = os.path.join("data", "com.brisklane.larkpost")
 SERVICE_PAGE = b"<!doctype html><title>Larkpost service</title><p id=service>service</p>"
 
@@ -168,6 +170,10 @@ class LostWebProcess(AppTestCase):
 
 
 class SpellChecking(AppTestCase):
+    def setUp(self):
+        super().setUp()
+        self.origin.routes["/"] = (200, {"Content-Type": "text/html"}, SERVICE_PAGE)
+
     def home_with_dictionary(self, language):
         """A HOME whose user has a Hunspell dictionary of their own for `language`."""
         home = tempfile.mkdtemp(prefix="larkpost-e2e-spell-")
@@ -190,7 +196,13 @@ class SpellChecking(AppTestCase):
             with self.subTest(env=env):
                 app = self.launch(env=env, home=self.home_with_dictionary("de_AT"))
                 app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
-                # The spell checker starts once the service page has loaded.
+                on_service_page(app)
+                # Reading and selecting text leave the dictionaries unloaded.
+                app.eval("getSelection().selectAllChildren(document.getElementById('service'))")
+                time.sleep(SETTLE_S)
+                self.assertEqual(app.spell_checking(), {"enabled": False, "languages": []})
+                # The caret in a text field starts the spell checker.
+                app.eval("document.body.appendChild(document.createElement('textarea')).focus()")
                 state = wait_until(lambda: (lambda s: s if s["languages"] else None)(
                     app.spell_checking()), 30, what="the spell-checking languages")
                 self.assertEqual(state, {"enabled": True, "languages": expected})
