@@ -9,6 +9,7 @@
 
 #include "shell/channel.h"
 #include "shell/gtk_runtime.h"
+#include "shell/test_eval.h"
 
 namespace larkpost::shell {
 
@@ -26,23 +27,6 @@ constexpr const char* kIntrospection = R"(<node>
     <method name="Close"><arg name="done" type="s" direction="out"/></method>
   </interface>
 </node>)";
-
-void eval_finished(GObject* view, GAsyncResult* result, gpointer data) {
-  auto* invocation = static_cast<GDBusMethodInvocation*>(data);
-  GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (value == nullptr) {
-    g_dbus_method_invocation_return_dbus_error(invocation, "com.brisklane.larkpost.Test.Error",
-                                               error->message);
-    g_error_free(error);
-    return;
-  }
-  gchar* text = jsc_value_to_string(value);
-  g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", text));
-  g_free(text);
-  g_object_unref(value);
-}
 
 const char* state_name(Downloads::State state) {
   switch (state) {
@@ -154,12 +138,7 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
   }
   const gchar* script = nullptr;
   g_variant_get(parameters, "(&s)", &script);
-  const std::string body =
-      std::string("const __value = await (async () => {\n") + script +
-      "\n})();\nreturn JSON.stringify(__value === undefined ? null : __value);";
-  webkit_web_view_call_async_javascript_function(view, body.c_str(),
-                                                 static_cast<gssize>(body.size()), nullptr, nullptr,
-                                                 nullptr, nullptr, eval_finished, invocation);
+  answer_eval(view, script, invocation);
 }
 
 void on_bus(GDBusConnection* connection, const gchar*, gpointer data) {

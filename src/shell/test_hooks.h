@@ -5,7 +5,8 @@ namespace larkpost::shell {
 class GtkRuntime;
 
 // In test builds, serves "com.brisklane.larkpost.Test" on the session bus: Eval(s) -> (s) runs
-// script text in the main window and answers its JSON value; Uri() -> (s) answers the main web
+// script text in the main window and answers its JSON value (an error when the script throws or
+// the page leaves the script's document first, see test_eval.h); Uri() -> (s) answers the main web
 // view's URI; FindBar() -> (s) answers the main window's find bar as JSON ({"open", "text",
 // "status"}); SpellChecking() -> (s) answers {"enabled", "languages"} of the main web view's
 // context as JSON; ChannelSend(us) -> (s) sends each value of a JSON array, in order, over one

@@ -33,12 +33,16 @@ def try_eval(app, script):
 
 
 def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
+    """Polls `predicate` until it gives a true value, which it returns. `what` names the awaited
+    condition in the failure, or is a function that names it then, with the state at the end."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         value = predicate()
         if value:
             return value
         time.sleep(interval)
+    if callable(what):
+        what = what()
     raise AssertionError(f"timed out after {timeout}s waiting for {what}")
 
 

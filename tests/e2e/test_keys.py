@@ -53,8 +53,8 @@ class KeysTestCase(AppTestCase):
         wait_until(lambda: try_eval(app, "return document.readyState === 'complete' && "
                                          "Array.isArray(window.keys) && location.href")
                    == ORIGIN + path, timeout,
-                   what=f"the page {path}, last {app.uri()} after requests for "
-                        f"{[r.path for r in self.origin.requests]}")
+                   what=lambda: f"the page {path}, last {app.uri()} after requests for "
+                                f"{[r.path for r in self.origin.requests]}")
 
     def page_keys(self, app):
         return app.eval("return window.keys")
