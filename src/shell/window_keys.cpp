@@ -48,8 +48,9 @@ std::optional<WindowAction> key_action(const GdkEventKey& event) {
   return action_for_key(latin, modifiers);
 }
 
-// Keys the page handles never come back, so only the latest few are kept.
-constexpr std::size_t kPassedKeysKept = 16;
+// Keys the page handles never come back, so only the latest few are kept: enough presses and
+// releases for a second of fast typing into a page that is slow to answer.
+constexpr std::size_t kPassedKeysKept = 32;
 
 gboolean run_print_dialog(gpointer data) {
   auto* view = static_cast<WebKitWebView*>(data);
@@ -79,11 +80,14 @@ WindowKeys::WindowKeys(GtkWindow* window, GtkBox* box, WebKitWebView* view)
   // The window's handler runs before the focused widget, the web view or the find bar, sees the
   // key.
   g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key_press), this);
+  g_signal_connect(window_, "key-release-event", G_CALLBACK(on_key_release), this);
   // The web view takes every button press it is given, so its parents never see them.
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
+  g_signal_connect(view_, "grab-notify", G_CALLBACK(on_grab_notify), this);
 }
 
 WindowKeys::~WindowKeys() {
+  stop_watching_grab();
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(view_, this);
 }
@@ -94,20 +98,93 @@ gboolean WindowKeys::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self)
   // later. The window decided on it when it first came, and what it had to act on may have
   // changed since: Alt+Left let through with no history must not go back once a link has been
   // followed.
-  const PassedKey press{event->time, event->hardware_keycode};
-  auto& passed = keys->passed_to_page_;
-  if (auto found = std::ranges::find(passed, press); found != passed.end()) {
-    passed.erase(found);
-    return FALSE;
+  if (keys->handed_back(*event)) {
+    return keys->end_at_view(event);
   }
   if (const auto action = key_action(*event); action && keys->perform(*action)) {
     return TRUE;
   }
-  passed.push_back(press);
-  if (passed.size() > kPassedKeysKept) {
-    passed.pop_front();
-  }
+  keys->pass_to_page(*event);
   return FALSE;
+}
+
+gboolean WindowKeys::on_key_release(GtkWidget*, GdkEventKey* event, gpointer self) {
+  auto* keys = static_cast<WindowKeys*>(self);
+  if (keys->handed_back(*event)) {
+    return keys->end_at_view(event);
+  }
+  keys->pass_to_page(*event);
+  return FALSE;
+}
+
+gboolean WindowKeys::on_key_during_grab(GtkWidget*, GdkEventKey* event, gpointer self) {
+  // A key the page was slow to leave comes back while a modal dialog or a menu holds the grab,
+  // and GTK hands it to that instead of the window: it was typed for the page, not for the
+  // dialog, where Enter would even confirm it.
+  auto* keys = static_cast<WindowKeys*>(self);
+  if (!keys->handed_back(*event)) {
+    return FALSE;
+  }
+  gtk_widget_event(GTK_WIDGET(keys->view_), reinterpret_cast<GdkEvent*>(event));
+  return TRUE;
+}
+
+void WindowKeys::on_grab_notify(GtkWidget*, gboolean was_grabbed, gpointer self) {
+  auto* keys = static_cast<WindowKeys*>(self);
+  keys->stop_watching_grab();
+  if (was_grabbed) {
+    return;
+  }
+  // The web view has just been shadowed: the grab that did it is the group's newest.
+  GtkWidget* grab = gtk_window_group_get_current_grab(gtk_window_get_group(keys->window_));
+  if (grab != nullptr && gtk_widget_get_toplevel(grab) != GTK_WIDGET(keys->window_)) {
+    keys->watch_grab(grab);
+  }
+}
+
+void WindowKeys::pass_to_page(const GdkEventKey& event) {
+  passed_to_page_.push_back({event.type, event.time, event.hardware_keycode});
+  if (passed_to_page_.size() > kPassedKeysKept) {
+    passed_to_page_.pop_front();
+  }
+}
+
+bool WindowKeys::handed_back(const GdkEventKey& event) {
+  const PassedKey key{event.type, event.time, event.hardware_keycode};
+  if (auto found = std::ranges::find(passed_to_page_, key); found != passed_to_page_.end()) {
+    passed_to_page_.erase(found);
+    return true;
+  }
+  return false;
+}
+
+bool WindowKeys::end_at_view(GdkEventKey* event) {
+  // WebKit sends a key it hands back through GTK once more and takes the next key event that
+  // reaches the web view as that key returning; a key that ended elsewhere would make the web
+  // view swallow the next one meant for the page. GTK delivers it to the focus, which may have
+  // moved to the find bar since the key was pressed.
+  if (gtk_window_get_focus(window_) == GTK_WIDGET(view_)) {
+    return false;
+  }
+  gtk_widget_event(GTK_WIDGET(view_), reinterpret_cast<GdkEvent*>(event));
+  return true;
+}
+
+void WindowKeys::watch_grab(GtkWidget* grab) {
+  grab_holder_ = grab;
+  g_object_add_weak_pointer(G_OBJECT(grab), reinterpret_cast<gpointer*>(&grab_holder_));
+  // A grab widget inside its window sees keys before its window does.
+  g_signal_connect(grab, "key-press-event", G_CALLBACK(on_key_during_grab), this);
+  g_signal_connect(grab, "key-release-event", G_CALLBACK(on_key_during_grab), this);
+}
+
+void WindowKeys::stop_watching_grab() {
+  if (grab_holder_ == nullptr) {
+    return;
+  }
+  g_signal_handlers_disconnect_by_data(grab_holder_, this);
+  g_object_remove_weak_pointer(G_OBJECT(grab_holder_), reinterpret_cast<gpointer*>(&grab_holder_));
+  grab_holder_ = nullptr;
 }
 
 gboolean WindowKeys::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {

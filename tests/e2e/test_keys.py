@@ -24,6 +24,12 @@ FIRST = (b"<!doctype html><title>first</title><body>"
          b"<p id=text>Larkpost keeps a lark, a LARK and one more lark.</p>"
          b"<a id=next href='/second'>second</a>" + KEY_LOG)
 SECOND = b"<!doctype html><title>second</title><body><p id=second>second</p>" + KEY_LOG
+# Busy for 1.5 s on each "a", so that the keys after it wait for the page; `window.pressed` has
+# every key press the page saw, modifier keys too.
+SLOW = (b"<!doctype html><title>slow</title><body><p>slow</p>" + KEY_LOG +
+        b"<script>window.pressed = []; addEventListener('keydown', e => { pressed.push(e.key);"
+        b"if (e.key === 'a') { const end = Date.now() + 1500; while (Date.now() < end); } });"
+        b"</script>")
 
 
 def press(*keys):
@@ -36,10 +42,10 @@ def type_text(text):
 
 
 class KeysTestCase(AppTestCase):
-    def start_on(self, path):
-        """Launches the program, waits for the service page at `path` with its key log and gives
-        the window the keyboard focus."""
-        self.origin.routes["/"] = (200, {"Content-Type": "text/html"}, FIRST)
+    def start_on(self, path, first=FIRST):
+        """Launches the program with `first` as the service's page at "/", waits for the page at
+        `path` with its key log and gives the window the keyboard focus."""
+        self.origin.routes["/"] = (200, {"Content-Type": "text/html"}, first)
         self.origin.routes["/second"] = (200, {"Content-Type": "text/html"}, SECOND)
         app = self.launch()
         app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
@@ -66,6 +72,10 @@ class KeysTestCase(AppTestCase):
         wait_until(lambda: self.page_keys(app) == [logged], WAIT_TIMEOUT,
                    what=f"the page to receive {logged}, last {self.page_keys(app)}")
         app.eval("window.keys.length = 0")
+
+    def print_dialogs(self, app):
+        """The program's mapped print dialogs."""
+        return find_windows(app.process.pid, "Print", viewable=True)
 
     def assert_stays(self, app, path, marker):
         """The document marked with `marker` is still the one at `path`."""
@@ -202,10 +212,6 @@ class FindInPage(KeysTestCase):
 
 
 class Printing(KeysTestCase):
-    def print_dialogs(self, app):
-        """The program's mapped print dialogs."""
-        return find_windows(app.process.pid, "Print", viewable=True)
-
     def test_print_key_opens_the_print_dialog_and_escape_only_closes_it(self):
         app = self.start_on("/")
         for attempt in range(2):
@@ -227,6 +233,28 @@ class Printing(KeysTestCase):
                 self.assert_page_gets(app, "x", "x")
                 self.assertIsNone(app.process.poll())
         self.assertEqual(app.mapped_windows(), [self.window])
+
+
+class SlowPage(KeysTestCase):
+    def test_a_key_the_page_is_slow_to_leave_does_not_cost_the_page_a_later_key(self):
+        # The page leaves "a" only once the print dialog or the find bar has the keyboard; it is
+        # not typed there, and the page still gets the next key after they close.
+        app = self.start_on("/", first=SLOW)
+        for opener, opened in [("ctrl+p", lambda: self.print_dialogs(app)),
+                               ("ctrl+f", lambda: app.find_bar()["open"])]:
+            with self.subTest(opener=opener):
+                app.eval("window.pressed.length = 0")
+                press("a", opener)
+                wait_until(opened, WAIT_TIMEOUT, what=f"what {opener} opens")
+                # The page has left "a" once it sees the next key.
+                pressed = "return window.pressed"
+                wait_until(lambda: app.eval(pressed) == ["a", "Control"], WAIT_TIMEOUT,
+                           what=lambda: f"the page to leave a, last {app.eval(pressed)}")
+                self.assertEqual(app.find_bar()["text"], "")
+                press("Escape")
+                wait_until(lambda: not opened(), WAIT_TIMEOUT, what=f"what {opener} opened to close")
+                self.assertEqual(app.eval("return keys.splice(0)"), ["a"])
+                self.assert_page_gets(app, "x", "x")
 
 
 class Ending(KeysTestCase):
