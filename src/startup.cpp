@@ -9,6 +9,7 @@
 #include "build_settings.h"
 #include "context_thread.h"
 #include "fatal.h"
+#include "instance/forwarded_command_line.h"
 #include "instance/link_service.h"
 #include "instance/second_instance_handler.h"
 #include "instance/single_instance_guard.h"
@@ -41,7 +42,7 @@ void setup(const shell::AppHandle& app) {
 }
 
 void run_application(int argc, char** argv, instance::ClaimedName claimed) {
-  const std::vector<std::string> command_line(argv, argv + argc);
+  const std::vector<std::string> command_line = instance::command_line(argc, argv);
   shell::ShellBuilder builder;
   // The guard comes first, so later launches reach the second-instance handler from the moment
   // the application exists.

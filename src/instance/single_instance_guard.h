@@ -19,9 +19,9 @@ using SecondInstanceHandler = std::function<void(
 
 // The "single-instance" service. The process claimed the name before the application existed
 // (a later instance never gets this far); initialising the service keeps `claimed` as application
-// state and hands the calls of later launches to `handler` from then on. Calls that came before
-// found no application and were answered without reaching the handler. At exit the owner gives
-// the name back.
+// state and hands the calls of later launches to `handler`: first those held while the
+// application was starting, in the order they came, then each as it comes. At exit the owner
+// gives the name back.
 [[nodiscard]] std::unique_ptr<shell::Service> make_single_instance_guard(
     SecondInstanceHandler handler, ClaimedName claimed);
 
