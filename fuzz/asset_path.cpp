@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "check.h"
-#include "shell/assets/asset_request.h"
-#include "shell/assets/embedded_assets.h"
+#include "core/assets/asset_request.h"
+#include "core/assets/embedded_assets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using larkpost::fuzz::require;

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "check.h"
-#include "support/base64.h"
+#include "core/support/base64.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using larkpost::fuzz::require;

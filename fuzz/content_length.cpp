@@ -6,7 +6,7 @@
 #include <string>
 
 #include "check.h"
-#include "update/content_length.h"
+#include "core/update/content_length.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using larkpost::fuzz::require;

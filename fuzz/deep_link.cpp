@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "check.h"
-#include "instance/link_route.h"
+#include "core/instance/link_route.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using larkpost::fuzz::require;

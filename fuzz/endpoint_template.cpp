@@ -8,8 +8,8 @@
 #include <string>
 
 #include "check.h"
-#include "support/url/url.h"
-#include "update/endpoint_template.h"
+#include "core/update/endpoint_template.h"
+#include "core/url/url.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using larkpost::fuzz::require;

@@ -7,9 +7,9 @@
 #include <variant>
 
 #include "check.h"
-#include "support/url/url.h"
-#include "update/json_document.h"
-#include "update/manifest.h"
+#include "core/update/json_document.h"
+#include "core/update/manifest.h"
+#include "core/url/url.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "check.h"
-#include "shell/bridge/message_route.h"
+#include "core/bridge/message_route.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using larkpost::fuzz::require;

@@ -7,8 +7,8 @@
 #include <span>
 
 #include "check.h"
-#include "support/base64.h"
-#include "update/minisign.h"
+#include "core/support/base64.h"
+#include "core/update/minisign.h"
 
 namespace {
 

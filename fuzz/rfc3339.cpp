@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "check.h"
-#include "support/rfc3339.h"
+#include "core/support/rfc3339.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using larkpost::fuzz::require;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "check.h"
-#include "shell/bridge/scheme_route.h"
+#include "core/bridge/scheme_route.h"
 
 namespace {
 

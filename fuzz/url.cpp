@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "check.h"
-#include "support/url/url.h"
+#include "core/url/url.h"
 
 namespace {
 

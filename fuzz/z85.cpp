@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "check.h"
-#include "support/z85.h"
+#include "core/support/z85.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/assets/asset_request.h"
-#include "shell/assets/embedded_assets.h"
+#include "core/assets/asset_request.h"
+#include "core/assets/embedded_assets.h"
 
 namespace {
 

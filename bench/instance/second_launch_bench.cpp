@@ -23,8 +23,8 @@
 
 #include <gio/gio.h>
 
-#include "instance/bus_names.h"
-#include "instance/owner_connection.h"
+#include "core/instance/bus_names.h"
+#include "core/instance/owner_connection.h"
 
 extern char** environ;
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "core/update/download.h"
 #include "scripted_server.h"
 #include "signed_package.h"
-#include "update/download.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/base64.h"
+#include "core/support/base64.h"
 
 namespace larkpost::bench {
 

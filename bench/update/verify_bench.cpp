@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/update/minisign.h"
 #include "signed_package.h"
-#include "update/minisign.h"
 
 namespace {
 

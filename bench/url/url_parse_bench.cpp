@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/url/url.h"
 #include "realistic_urls.h"
-#include "support/url/url.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/app_handle.h"
-#include "shell/runtime.h"
+#include "core/runtime/app_handle.h"
+#include "core/runtime/runtime.h"
 
 namespace larkpost::testing {
 

@@ -2,19 +2,22 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "core/runtime/command_args.h"
 #include "services/notification/executable_name.h"
 #include "services/notification/notification_options.h"
 #include "services/notification/notification_script.h"
 #include "services/notification/notify_call.h"
 #include "services/notification/notify_sender.h"
-#include "shell/command_args.h"
 
 namespace larkpost::services::notification {
 
 namespace {
 
 using larkpost::shell::AppHandle;
+using larkpost::shell::Callers;
+using larkpost::shell::Command;
 using larkpost::shell::CommandCall;
 using larkpost::shell::Reply;
 
@@ -28,40 +31,50 @@ void send_in_background(const AppHandle& app, const NotificationOptions& options
   });
 }
 
+void notify(const AppHandle& app, const CommandCall& call, const Reply& reply) {
+  auto options = larkpost::shell::required_arg<nlohmann::json>(call, "options");
+  if (!options) {
+    reply.error(options.error());
+    return;
+  }
+  auto decoded = decode_notification_options(*options);
+  if (!decoded) {
+    reply.error("invalid args `options` for command `notify`: " + decoded.error());
+    return;
+  }
+  reply.ok(nullptr);
+  send_in_background(app, *decoded);
+}
+
+// Pages are granted the whole notification set; on this platform three commands are handled.
+const std::vector<Command> kCommands = {
+    {"batch", Callers::main_window, nullptr},
+    {"cancel", Callers::main_window, nullptr},
+    {"check_permissions", Callers::main_window, nullptr},
+    {"create_channel", Callers::main_window, nullptr},
+    {"delete_channel", Callers::main_window, nullptr},
+    {"get_active", Callers::main_window, nullptr},
+    {"get_pending", Callers::main_window, nullptr},
+    {"is_permission_granted", Callers::main_window,
+     [](const AppHandle&, const CommandCall&, const Reply& reply) { reply.ok(true); }},
+    {"list_channels", Callers::main_window, nullptr},
+    {"notify", Callers::main_window, notify},
+    {"permission_state", Callers::main_window, nullptr},
+    {"register_action_types", Callers::main_window, nullptr},
+    {"register_listener", Callers::main_window, nullptr},
+    {"remove_active", Callers::main_window, nullptr},
+    {"request_permission", Callers::main_window,
+     [](const AppHandle&, const CommandCall&, const Reply& reply) { reply.ok("granted"); }},
+    {"show", Callers::main_window, nullptr},
+};
+
 class NotificationService final : public larkpost::shell::Service {
  public:
   std::string_view name() const override { return "notification"; }
 
   std::string page_script() const override { return std::string(notification_page_script()); }
 
-  bool handle(const AppHandle& app, const CommandCall& call, const Reply& reply) override {
-    if (call.command == "notify") {
-      notify(app, call, reply);
-    } else if (call.command == "is_permission_granted") {
-      reply.ok(true);
-    } else if (call.command == "request_permission") {
-      reply.ok("granted");
-    } else {
-      return false;
-    }
-    return true;
-  }
-
- private:
-  void notify(const AppHandle& app, const CommandCall& call, const Reply& reply) const {
-    auto options = larkpost::shell::required_arg<nlohmann::json>(call, "options");
-    if (!options) {
-      reply.error(options.error());
-      return;
-    }
-    auto decoded = decode_notification_options(*options);
-    if (!decoded) {
-      reply.error("invalid args `options` for command `notify`: " + decoded.error());
-      return;
-    }
-    reply.ok(nullptr);
-    send_in_background(app, *decoded);
-  }
+  std::span<const Command> commands() const override { return kCommands; }
 };
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/app_handle.h"
-#include "shell/service.h"
+#include "core/runtime/app_handle.h"
+#include "core/runtime/service.h"
 
 namespace larkpost::services::notification {
 

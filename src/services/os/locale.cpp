@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "support/locale_names.h"
+#include "core/support/locale_names.h"
 
 namespace larkpost::services::os {
 

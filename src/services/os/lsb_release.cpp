@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "core/support/program_lookup.h"
 #include "services/os/utf8.h"
-#include "services/shell/program_lookup.h"
 
 namespace larkpost::services::os {
 

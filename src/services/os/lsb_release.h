@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/helper_run.h"
+#include "core/support/helper_run.h"
 
 namespace larkpost::services::os {
 

@@ -2,19 +2,22 @@
 
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
+#include "core/support/program_lookup.h"
 #include "services/os/distro_detection.h"
 #include "services/os/locale.h"
 #include "services/os/lsb_release.h"
 #include "services/os/os_description.h"
 #include "services/os/os_page_script.h"
-#include "services/shell/program_lookup.h"
 
 namespace larkpost::services::os {
 
 namespace {
 
 using larkpost::shell::AppHandle;
+using larkpost::shell::Callers;
+using larkpost::shell::Command;
 using larkpost::shell::CommandCall;
 using larkpost::shell::Reply;
 
@@ -24,6 +27,19 @@ std::optional<std::string> process_env(std::string_view name) {
   }
   return std::nullopt;
 }
+
+void locale(const AppHandle&, const CommandCall&, const Reply& reply) {
+  std::optional<std::string> locale = first_locale(process_env);
+  reply.ok(locale ? nlohmann::json(*locale) : nlohmann::json(nullptr));
+}
+
+// Pages are granted the whole system-information set; on this platform only "locale" is handled.
+const std::vector<Command> kCommands = {
+    {"arch", Callers::main_window, nullptr},    {"exe_extension", Callers::main_window, nullptr},
+    {"family", Callers::main_window, nullptr},  {"locale", Callers::main_window, locale},
+    {"os_type", Callers::main_window, nullptr}, {"platform", Callers::main_window, nullptr},
+    {"version", Callers::main_window, nullptr},
+};
 
 class OsService final : public larkpost::shell::Service {
  public:
@@ -35,6 +51,7 @@ class OsService final : public larkpost::shell::Service {
       : lsb_release_(std::move(lsb_release)) {}
 
   std::string_view name() const override { return "os"; }
+  std::span<const Command> commands() const override { return kCommands; }
 
   // Start-up waits here for lsb_release, so the description is complete before the main window,
   // the only reader of the page script, exists.
@@ -51,15 +68,6 @@ class OsService final : public larkpost::shell::Service {
   }
 
   std::string page_script() const override { return page_script_; }
-
-  bool handle(const AppHandle&, const CommandCall& call, const Reply& reply) override {
-    if (call.command != "locale") {
-      return false;
-    }
-    std::optional<std::string> locale = first_locale(process_env);
-    reply.ok(locale ? nlohmann::json(*locale) : nlohmann::json(nullptr));
-    return true;
-  }
 
  private:
   std::optional<LsbReleaseRun> lsb_release_;

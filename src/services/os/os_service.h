@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/service.h"
+#include "core/runtime/service.h"
 
 namespace larkpost::services::os {
 

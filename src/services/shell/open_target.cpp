@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "services/shell/detached_start.h"
+#include "core/support/detached_start.h"
 #include "services/shell/open_scope.h"
 
 namespace larkpost::services::shell {

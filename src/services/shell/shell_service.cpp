@@ -4,37 +4,39 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "core/runtime/command_args.h"
+#include "core/support/program_lookup.h"
 #include "services/shell/open_links_script.h"
-#include "services/shell/program_lookup.h"
 #include "services/shell/program_names.h"
 #include "services/shell/wsl_detection.h"
-#include "shell/command_args.h"
 
 namespace larkpost::services::shell {
 
 namespace {
 
 using larkpost::shell::AppHandle;
+using larkpost::shell::Command;
 using larkpost::shell::CommandCall;
 using larkpost::shell::Reply;
 
 class ShellService final : public larkpost::shell::Service {
  public:
   explicit ShellService(std::function<OpenEnvironment()> environment)
-      : environment_(std::move(environment)) {}
+      : environment_(std::move(environment)) {
+    commands_ = {
+        {"open", larkpost::shell::Callers::main_window,
+         [this](const AppHandle&, const CommandCall& call, const Reply& reply) {
+           open(call, reply);
+         }},
+    };
+  }
 
   std::string_view name() const override { return "shell"; }
+  std::span<const Command> commands() const override { return commands_; }
 
   std::string page_script() const override { return std::string(open_links_page_script()); }
-
-  bool handle(const AppHandle&, const CommandCall& call, const Reply& reply) override {
-    if (call.command != "open") {
-      return false;
-    }
-    open(call, reply);
-    return true;
-  }
 
  private:
   // Arguments are decoded before the target is looked at, so an unknown `with` is an argument
@@ -68,6 +70,7 @@ class ShellService final : public larkpost::shell::Service {
   }
 
   const std::function<OpenEnvironment()> environment_;
+  std::vector<Command> commands_;
 };
 
 }  // namespace

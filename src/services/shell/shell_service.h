@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "core/runtime/service.h"
 #include "services/shell/open_target.h"
-#include "shell/service.h"
 
 namespace larkpost::services::shell {
 

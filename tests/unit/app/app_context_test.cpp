@@ -2,11 +2,11 @@
 
 #include <pthread.h>
 
-#include "app_context.h"
 #include "build_settings.h"
-#include "configuration.h"
-#include "context_thread.h"
-#include "shell/assets/asset_source.h"
+#include "core/assets/asset_source.h"
+#include "startup/app_context.h"
+#include "startup/configuration.h"
+#include "startup/context_thread.h"
 
 namespace larkpost {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell_library.h"
+#include "startup/shell_library.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -31,9 +31,10 @@ TEST(ShellLibrary, ErrorsSayWhatIsMissingOrWhyLoadingFailed) {
 
   const auto none = open_shell_library({scratch / "a" / "x.so", scratch / "b" / "x.so"});
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error(), "cannot find the Larkpost window shell: no "
-                          "liblarkpost-desktop-shell.so in " +
-                              (scratch / "a").string() + ", " + (scratch / "b").string());
+  EXPECT_EQ(none.error(),
+            "cannot find the Larkpost window shell: no "
+            "liblarkpost-desktop-shell.so in " +
+                (scratch / "a").string() + ", " + (scratch / "b").string());
 
   // The first that exists is the one used, even when it does not load.
   const auto broken = open_shell_library({scratch / "a" / "x.so", not_a_library, "libm.so.6"});

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "fatal.h"
-#include "startup.h"
+#include "startup/fatal.h"
+#include "startup/startup.h"
 #include "support/fake_runtime.h"
 
 namespace larkpost {

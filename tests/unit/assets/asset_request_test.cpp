@@ -1,4 +1,4 @@
-#include "shell/assets/asset_request.h"
+#include "core/assets/asset_request.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/assets/embedded_assets.h"
 #include "handmade_table.h"
 #include "origin_placeholder.h"
-#include "shell/assets/embedded_assets.h"
 
 namespace larkpost::assets {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/colour_scheme.h"
+#include "gui/colour_scheme.h"
 
 #include <gtest/gtest.h>
 

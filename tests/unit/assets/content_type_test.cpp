@@ -1,4 +1,4 @@
-#include "shell/assets/content_type.h"
+#include "core/assets/content_type.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "brotli_compress.h"
-#include "shell/assets/asset_source.h"
+#include "core/assets/asset_source.h"
 
 namespace larkpost::assets::testing {
 

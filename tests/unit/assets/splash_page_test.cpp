@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/assets/embedded_assets.h"
+#include "core/assets/embedded_assets.h"
 
 namespace larkpost::assets {
 namespace {

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import vm from 'node:vm';
 
 const source = (name) =>
-  readFileSync(new URL(`../../../src/shell/bridge/page/${name}.js`, import.meta.url), 'utf8');
+  readFileSync(new URL(`../../../src/core/bridge/page/${name}.js`, import.meta.url), 'utf8');
 
 // The values the application substitutes into the script (page_names.h).
 const FETCH_URL = 'ipc://localhost/' + encodeURIComponent('plugin:channel|fetch');

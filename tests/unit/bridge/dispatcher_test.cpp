@@ -1,13 +1,13 @@
-#include "shell/bridge/dispatcher.h"
+#include "core/bridge/dispatcher.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "shell/bridge/event_service.h"
-#include "shell/bridge/page_names.h"
-#include "shell/channel_store.h"
-#include "shell/command_args.h"
+#include "core/bridge/page_names.h"
+#include "core/runtime/channel_store.h"
+#include "core/runtime/command_args.h"
+#include "services/event/event_service.h"
 #include "support/fake_runtime.h"
 
 namespace larkpost::bridge {
@@ -17,17 +17,20 @@ constexpr const char* kKey = "0123456789abcdefABCD";
 const char* const kLocal = "app://localhost";
 const char* const kRemote = "https://mail.larkpost.app";
 
-// An "os" service that knows "locale" only.
+// An "os" service granted "locale" and "platform", of which it handles "locale" only.
 class LocaleService final : public shell::Service {
  public:
   std::string_view name() const override { return "os"; }
-  bool handle(const shell::AppHandle&, const shell::CommandCall& call,
-              const shell::Reply& reply) override {
-    if (call.command != "locale")
-      return false;
-    reply.ok("en-GB");
-    return true;
-  }
+  std::span<const shell::Command> commands() const override { return commands_; }
+
+ private:
+  std::vector<shell::Command> commands_ = {
+      {"locale", shell::Callers::main_window,
+       [](const shell::AppHandle&, const shell::CommandCall&, const shell::Reply& reply) {
+         reply.ok("en-GB");
+       }},
+      {"platform", shell::Callers::main_window, nullptr},
+  };
 };
 
 class DispatchTest : public ::testing::Test {
@@ -36,6 +39,12 @@ class DispatchTest : public ::testing::Test {
     services_.add(std::make_unique<LocaleService>());
     services_.add(std::make_unique<EventService>());
     EXPECT_TRUE(services_.initialise_all(app_.handle, nlohmann::json::object()));
+    PermissionTable table = permission_table(services_);
+    // A grant whose service is not registered, as a table built elsewhere could hold.
+    table.allowed["plugin:updater|check"] = table.allowed.at("plugin:os|locale");
+    dispatcher_.emplace(kKey, std::move(table),
+                        OriginRules{"app://localhost/", "app://localhost/", {"app", "ipc"}},
+                        services_);
   }
 
   // The answer a call receives, or nothing when it is never answered.
@@ -50,8 +59,8 @@ class DispatchTest : public ::testing::Test {
     c.origin_url = origin;
     c.headers = std::move(headers);
     std::optional<shell::Answer> answer;
-    dispatcher_.dispatch(app_.handle, c, {window, window},
-                         shell::Reply([&](shell::Answer a) { answer = std::move(a); }));
+    dispatcher_->dispatch(app_.handle, c, {window, window},
+                          shell::Reply([&](shell::Answer a) { answer = std::move(a); }));
     return answer;
   }
 
@@ -63,9 +72,7 @@ class DispatchTest : public ::testing::Test {
 
   testing::FakeApp app_;
   shell::ServiceList services_;
-  Dispatcher dispatcher_{kKey, builtin_permission_table(),
-                         OriginRules{"app://localhost/", "app://localhost/", {"app", "ipc"}},
-                         services_};
+  std::optional<Dispatcher> dispatcher_;
 };
 
 TEST_F(DispatchTest, AnswersByOriginPermissionServiceAndCommand) {

@@ -1,10 +1,14 @@
-#include "shell/bridge/permission_table.h"
+#include "core/bridge/permission_table.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "shell/bridge/glob.h"
-#include "shell/bridge/origin_class.h"
+#include <memory>
+#include <vector>
+
+#include "core/bridge/glob.h"
+#include "core/bridge/origin_class.h"
+#include "core/runtime/service_list.h"
 
 namespace larkpost::bridge {
 namespace {
@@ -12,48 +16,31 @@ namespace {
 const OriginClass kLocal{true, "app://localhost/index.html"};
 const OriginClass kRemote{false, "https://mail.larkpost.app/inbox"};
 
-TEST(PermissionTable, HoldsEveryDefaultCommandOnceOrTwiceForTheMainWindowOnLocalPages) {
-  const auto& table = builtin_permission_table();
-  std::size_t grants = 0;
-  std::size_t doubled = 0;
-  for (const auto& [name, list] : table.allowed) {
-    EXPECT_TRUE(name.starts_with("plugin:")) << name;
-    ASSERT_FALSE(list.empty()) << name;
-    grants += list.size();
-    doubled += list.size() == 2 ? 1 : 0;
-    for (const auto& grant : list) {
-      EXPECT_EQ(grant, list.front()) << name;
-      EXPECT_TRUE(grant.context.local) << name;
-      EXPECT_THAT(grant.windows, ::testing::ElementsAre("main")) << name;
-      EXPECT_TRUE(grant.webviews.empty()) << name;
-      EXPECT_FALSE(grant.scope_id.has_value()) << name;
-    }
-  }
-  EXPECT_EQ(table.allowed.size(), 121u);
-  EXPECT_EQ(grants, 150u);
-  EXPECT_EQ(doubled, 29u);
-  EXPECT_TRUE(table.denied.empty());
-  EXPECT_TRUE(table.command_scopes.empty());
-  EXPECT_TRUE(table.global_scopes.empty());
-}
+// A service whose commands are granted once, twice or not at all.
+class GrantingService final : public shell::Service {
+ public:
+  std::string_view name() const override { return "os"; }
+  std::span<const shell::Command> commands() const override { return commands_; }
 
-TEST(PermissionTable, GrantsNothingThatStartsProgramsOrMovesWindows) {
-  const auto& allowed = builtin_permission_table().allowed;
-  for (const char* name :
-       {"plugin:shell|execute", "plugin:shell|spawn", "plugin:shell|kill",
-        "plugin:shell|stdin_write", "plugin:window|start_dragging", "plugin:window|close",
-        "plugin:window|set_position", "plugin:os|hostname", "plugin:webview|navigate"}) {
-    EXPECT_FALSE(allowed.contains(name)) << name;
-  }
-}
+ private:
+  std::vector<shell::Command> commands_ = {
+      {"locale", shell::Callers::main_window, nullptr},
+      {"title", shell::Callers::main_window_twice, nullptr},
+      {"hostname", shell::Callers::nobody, nullptr},
+  };
+};
 
-TEST(PermissionTable, ResolvesOnlyLocalCallsFromTheMainWindow) {
-  const auto& table = builtin_permission_table();
+TEST(PermissionTable, GrantsEachRowToTheMainWindowOnLocalPagesAsOftenAsItSays) {
+  shell::ServiceList services;
+  services.add(std::make_unique<GrantingService>());
+  const PermissionTable table = permission_table(services);
+  EXPECT_EQ(table.allowed.size(), 2u);
   EXPECT_TRUE(resolve_permission(table, "plugin:os|locale", kLocal, "main", "main"));
   EXPECT_FALSE(resolve_permission(table, "plugin:os|locale", kRemote, "main", "main"));
   EXPECT_FALSE(resolve_permission(table, "plugin:os|locale", kLocal, "other", "other"));
   EXPECT_FALSE(resolve_permission(table, "plugin:os|hostname", kLocal, "main", "main"));
-  EXPECT_EQ(resolve_permission(table, "plugin:window|title", kLocal, "main", "main")->size(), 2u);
+  EXPECT_EQ(resolve_permission(table, "plugin:os|title", kLocal, "main", "main")->size(), 2u);
+  EXPECT_TRUE(table.denied.empty());
 }
 
 TEST(PermissionTable, DeniedGrantsWinAndRemotePatternsMatchTheirUrls) {

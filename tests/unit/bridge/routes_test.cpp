@@ -2,11 +2,11 @@
 
 #include <regex>
 
-#include "shell/bridge/invoke_key.h"
-#include "shell/bridge/message_route.h"
-#include "shell/bridge/page_names.h"
-#include "shell/bridge/page_scripts.h"
-#include "shell/bridge/scheme_route.h"
+#include "core/bridge/invoke_key.h"
+#include "core/bridge/message_route.h"
+#include "core/bridge/page_names.h"
+#include "core/bridge/page_scripts.h"
+#include "core/bridge/scheme_route.h"
 
 namespace larkpost::bridge {
 namespace {

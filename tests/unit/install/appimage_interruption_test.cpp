@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/update/install/install.h"
 #include "test_files.h"
-#include "update/install/install.h"
 
 namespace larkpost::update::install {
 namespace {

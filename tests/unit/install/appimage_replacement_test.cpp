@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/update/install/appimage_archive.h"
+#include "core/update/install/install.h"
 #include "test_archive.h"
 #include "test_files.h"
-#include "update/install/appimage_archive.h"
-#include "update/install/install.h"
 
 namespace larkpost::update::install {
 namespace {

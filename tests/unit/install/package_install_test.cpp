@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/update/install/install.h"
 #include "stand_in_tools.h"
 #include "test_files.h"
-#include "update/install/install.h"
 
 namespace larkpost::update::install {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "update/install/password_text.h"
-#include "update/install/secret_buffer.h"
+#include "core/update/install/password_text.h"
+#include "core/update/install/secret_buffer.h"
 
 namespace larkpost::update::install {
 namespace {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "core/update/install/install.h"
 #include "stand_in_tools.h"
 #include "test_files.h"
-#include "update/install/install.h"
 
 namespace larkpost::update::install {
 namespace {

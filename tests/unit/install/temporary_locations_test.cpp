@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "update/install/work_directory.h"
+#include "core/update/install/work_directory.h"
 
 namespace larkpost::update::install {
 namespace {

@@ -1,4 +1,4 @@
-#include "instance/link_route.h"
+#include "core/instance/link_route.h"
 
 #include <gtest/gtest.h>
 

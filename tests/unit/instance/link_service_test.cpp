@@ -1,4 +1,4 @@
-#include "instance/link_service.h"
+#include "services/deep-link/link_service.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/fake_runtime.h"
+#include "support/service_call.h"
 
 namespace larkpost::instance {
 namespace {
@@ -33,13 +34,8 @@ struct StartedLinkService {
 
   // The answer to "get_current", or nothing when the service did not take the command.
   std::optional<shell::Answer> get_current() {
-    std::optional<shell::Answer> answer;
-    const shell::Reply reply([&](shell::Answer a) { answer = std::move(a); });
-    if (!service->handle(app.handle, {"get_current", nlohmann::json::object(), "main", "main"},
-                         reply)) {
-      return std::nullopt;
-    }
-    return answer;
+    const testing::CallOutcome outcome = testing::call(*service, app, "get_current");
+    return outcome.handled ? outcome.answer : std::nullopt;
   }
 };
 
@@ -137,9 +133,7 @@ TEST(LinkService, RefusesASectionOfTheWrongShape) {
 
 TEST(LinkService, AnswersOnlyItsOwnCommand) {
   StartedLinkService started({"larkpost-desktop", "larkpost://inbox"});
-  const shell::Reply reply([](shell::Answer) { FAIL() << "answered"; });
-  EXPECT_FALSE(
-      started.service->handle(started.app.handle, {"register", {}, "main", "main"}, reply));
+  EXPECT_FALSE(testing::call(*started.service, started.app, "register").handled);
   EXPECT_EQ(started.service->name(), "deep-link");
 }
 

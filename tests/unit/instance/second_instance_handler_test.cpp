@@ -1,4 +1,4 @@
-#include "instance/second_instance_handler.h"
+#include "core/instance/second_instance_handler.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // unguarded).
 #include <cstdlib>
 
-#include "instance/forwarded_command_line.h"
-#include "instance/name_claim.h"
+#include "core/instance/forwarded_command_line.h"
+#include "core/instance/name_claim.h"
 
 int main(int argc, char** argv) {
   const char* identifier = std::getenv("PROBE_IDENTIFIER");

@@ -1,4 +1,4 @@
-#include "instance/session_address.h"
+#include "core/instance/session_address.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

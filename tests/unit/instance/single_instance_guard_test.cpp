@@ -1,4 +1,4 @@
-#include "instance/single_instance_guard.h"
+#include "core/instance/single_instance_guard.h"
 
 #include <gio/gio.h>
 #include <gmock/gmock.h>
@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "instance/bus_names.h"
-#include "instance/name_claim.h"
+#include "core/instance/bus_names.h"
+#include "core/instance/name_claim.h"
 #include "private_bus.h"
 #include "support/fake_runtime.h"
 #include "support/temp_dir.h"

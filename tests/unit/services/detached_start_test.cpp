@@ -1,4 +1,4 @@
-#include "services/shell/detached_start.h"
+#include "core/support/detached_start.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/support/program_lookup.h"
 #include "launcher_recorder.h"
-#include "services/shell/program_lookup.h"
 #include "support/temp_dir.h"
 
 namespace larkpost::services::shell {

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "notification_bus.h"
-#include "service_call.h"
+#include "support/service_call.h"
 
 namespace larkpost::services::notification {
 namespace {
 
-using services::testing::call_service;
-using services::testing::error;
-using services::testing::ok;
+using larkpost::testing::call;
+using larkpost::testing::error;
+using larkpost::testing::ok;
 
 // Points the session bus at a private bus for the life of the fixture.
 class NotificationService : public ::testing::Test {
@@ -41,10 +41,10 @@ class NotificationService : public ::testing::Test {
 TEST_F(NotificationService, AnswersNotifyAtOnceAndSendsOnTheTaskRunner) {
   services::testing::RecordingNotificationServer server(bus_.address());
 
-  auto outcome = call_service(*service_, app_, "notify", {{"options", {{"title", "New mail"}}}});
+  auto outcome = call(*service_, app_, "notify", {{"options", {{"title", "New mail"}}}});
 
   ASSERT_TRUE(outcome.handled);
-  EXPECT_EQ(outcome.json(), ok(nullptr));
+  EXPECT_EQ(outcome.result(), ok(nullptr));
   EXPECT_EQ(app_.runtime->deferred.size(), 1u);
   EXPECT_TRUE(server.calls().empty()) << "nothing is sent before the task runs";
 
@@ -57,7 +57,7 @@ TEST_F(NotificationService, AnswersNotifyAtOnceAndSendsOnTheTaskRunner) {
 
 TEST_F(NotificationService, EmptyOptionsTakeTheProductName) {
   services::testing::RecordingNotificationServer server(bus_.address());
-  EXPECT_EQ(call_service(*service_, app_, "notify", {{"options", nlohmann::json::object()}}).json(),
+  EXPECT_EQ(call(*service_, app_, "notify", {{"options", nlohmann::json::object()}}).result(),
             ok(nullptr));
   run_tasks();
   ASSERT_EQ(server.calls().size(), 1u);
@@ -78,8 +78,7 @@ TEST_F(NotificationService, ADownloadNotificationNamesTheFileOnTheTaskRunner) {
 }
 
 TEST_F(NotificationService, AnswersNullEvenWithoutANotificationServer) {
-  EXPECT_EQ(call_service(*service_, app_, "notify", {{"options", {{"title", "x"}}}}).json(),
-            ok(nullptr));
+  EXPECT_EQ(call(*service_, app_, "notify", {{"options", {{"title", "x"}}}}).result(), ok(nullptr));
   run_tasks();
 }
 
@@ -101,20 +100,19 @@ TEST_F(NotificationService, RejectsBadOptionsBeforeSendingAnything) {
        "string"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(call_service(*service_, app_, "notify", c.payload).json(), error(c.message))
-        << c.payload;
+    EXPECT_EQ(call(*service_, app_, "notify", c.payload).result(), error(c.message)) << c.payload;
   }
   EXPECT_EQ(app_.runtime->spawned, 0);
 }
 
 TEST_F(NotificationService, GrantsPermissionAndKnowsNoOtherCommand) {
-  EXPECT_EQ(call_service(*service_, app_, "is_permission_granted").json(), ok(true));
-  EXPECT_EQ(call_service(*service_, app_, "request_permission").json(), ok("granted"));
+  EXPECT_EQ(call(*service_, app_, "is_permission_granted").result(), ok(true));
+  EXPECT_EQ(call(*service_, app_, "request_permission").result(), ok("granted"));
   for (const char* command :
        {"batch", "cancel", "check_permissions", "create_channel", "delete_channel", "get_active",
         "get_pending", "list_channels", "permission_state", "register_action_types",
         "register_listener", "remove_active", "show"}) {
-    auto outcome = call_service(*service_, app_, command);
+    auto outcome = call(*service_, app_, command);
     EXPECT_FALSE(outcome.handled) << command;
     EXPECT_FALSE(outcome.answer) << command;
   }

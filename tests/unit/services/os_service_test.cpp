@@ -6,13 +6,13 @@
 #include <map>
 #include <string>
 
-#include "service_call.h"
+#include "support/service_call.h"
 
 namespace larkpost::services::os {
 namespace {
 
-using services::testing::call_service;
-using services::testing::ok;
+using larkpost::testing::call;
+using larkpost::testing::ok;
 
 using Vars = std::map<std::string, std::string>;
 
@@ -52,15 +52,15 @@ TEST(OsService, AnswersLocaleFromTheEnvironmentOfEachCall) {
   auto service = make_os_service("12.0.0");
   {
     LocaleEnvironment env(Vars{{"LANGUAGE", "de_DE.UTF-8:fr"}, {"LANG", "en_US.UTF-8"}});
-    EXPECT_EQ(call_service(*service, app, "locale").json(), ok("de-DE"));
+    EXPECT_EQ(call(*service, app, "locale").result(), ok("de-DE"));
   }
   {
     LocaleEnvironment env(Vars{{"LANG", "sr_RS@latin"}});
-    EXPECT_EQ(call_service(*service, app, "locale").json(), ok("sr-RS"));
+    EXPECT_EQ(call(*service, app, "locale").result(), ok("sr-RS"));
   }
   {
     LocaleEnvironment env(Vars{});
-    EXPECT_EQ(call_service(*service, app, "locale").json(), ok(nullptr));
+    EXPECT_EQ(call(*service, app, "locale").result(), ok(nullptr));
   }
 }
 
@@ -69,7 +69,7 @@ TEST(OsService, HandlesNoOtherCommand) {
   auto service = make_os_service("12.0.0");
   for (const char* command :
        {"arch", "exe_extension", "family", "os_type", "platform", "version", "hostname"}) {
-    auto outcome = call_service(*service, app, command);
+    auto outcome = call(*service, app, command);
     EXPECT_FALSE(outcome.handled) << command;
     EXPECT_FALSE(outcome.answer) << command;
   }

@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "launcher_recorder.h"
-#include "service_call.h"
+#include "support/service_call.h"
 #include "support/temp_dir.h"
 
 namespace larkpost::services::shell {
 namespace {
 
+using larkpost::testing::call;
+using larkpost::testing::error;
+using larkpost::testing::ok;
 using larkpost::testing::TempDir;
-using services::testing::call_service;
-using services::testing::error;
 using services::testing::install_recording_launcher;
-using services::testing::ok;
 using services::testing::recorded_arguments;
 using Args = std::vector<std::string>;
 
@@ -39,19 +39,17 @@ class ShellService : public ::testing::Test {
 
 TEST_F(ShellService, OpensATargetWithTheDesktopLauncher) {
   install_recording_launcher(bin_, "xdg-open");
-  auto outcome =
-      call_service(*service(), app_, "open", {{"path", "https://mail.larkpost.app/inbox"}});
+  auto outcome = call(*service(), app_, "open", {{"path", "https://mail.larkpost.app/inbox"}});
   ASSERT_TRUE(outcome.handled);
-  EXPECT_EQ(outcome.json(), ok(nullptr));
+  EXPECT_EQ(outcome.result(), ok(nullptr));
   EXPECT_EQ(recorded_arguments(bin_, "xdg-open"), Args{"https://mail.larkpost.app/inbox"});
 }
 
 TEST_F(ShellService, StartsTheProgramNamedByWith) {
   install_recording_launcher(bin_, "firefox");
   install_recording_launcher(bin_, "xdg-open");
-  EXPECT_EQ(
-      call_service(*service(), app_, "open", {{"path", "tel:0301234"}, {"with", "Firefox"}}).json(),
-      ok(nullptr));
+  EXPECT_EQ(call(*service(), app_, "open", {{"path", "tel:0301234"}, {"with", "Firefox"}}).result(),
+            ok(nullptr));
   EXPECT_EQ(recorded_arguments(bin_, "firefox"), Args{"tel:0301234"});
   EXPECT_FALSE(recorded("xdg-open"));
 }
@@ -77,24 +75,22 @@ TEST_F(ShellService, RejectsWithoutStartingAnything) {
        "string, but is number"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(call_service(*service(), app_, "open", c.payload).json(), error(c.message))
-        << c.payload;
+    EXPECT_EQ(call(*service(), app_, "open", c.payload).result(), error(c.message)) << c.payload;
   }
   EXPECT_FALSE(recorded("xdg-open"));
 }
 
 TEST_F(ShellService, ReportsTheErrorOfTheLastLauncherTried) {
-  EXPECT_EQ(call_service(*service(), app_, "open", {{"path", "https://a.b"}}).json(),
+  EXPECT_EQ(call(*service(), app_, "open", {{"path", "https://a.b"}}).result(),
             error("No such file or directory"));
-  EXPECT_EQ(
-      call_service(*service(), app_, "open", {{"path", "https://a.b"}, {"with", "chrome"}}).json(),
-      error("No such file or directory"));
+  EXPECT_EQ(call(*service(), app_, "open", {{"path", "https://a.b"}, {"with", "chrome"}}).result(),
+            error("No such file or directory"));
 }
 
 TEST_F(ShellService, PrefersWslviewUnderWsl) {
   install_recording_launcher(bin_, "wslview");
   install_recording_launcher(bin_, "xdg-open");
-  EXPECT_EQ(call_service(*service(true), app_, "open", {{"path", "mailto:ada@example.org"}}).json(),
+  EXPECT_EQ(call(*service(true), app_, "open", {{"path", "mailto:ada@example.org"}}).result(),
             ok(nullptr));
   EXPECT_EQ(recorded_arguments(bin_, "wslview"), Args{"mailto:ada@example.org"});
   EXPECT_FALSE(recorded("xdg-open"));
@@ -108,7 +104,7 @@ TEST_F(ShellService, HandsShellSyntaxToTheLauncherVerbatim) {
   const std::string target =
       "https://a.b/$(touch " + marker + ");rm -rf `touch " + marker + "` * | touch " + marker;
 
-  EXPECT_EQ(call_service(*service(), app_, "open", {{"path", target}}).json(), ok(nullptr));
+  EXPECT_EQ(call(*service(), app_, "open", {{"path", target}}).result(), ok(nullptr));
 
   EXPECT_EQ(recorded_arguments(bin_, "xdg-open"), Args{target});
   EXPECT_FALSE(std::filesystem::exists(marker));
@@ -119,16 +115,15 @@ TEST_F(ShellService, HandsShellSyntaxToTheLauncherVerbatim) {
 TEST_F(ShellService, RefusesATargetHoldingANulByte) {
   install_recording_launcher(bin_, "xdg-open");
   const std::string target("https://a.b/\0--version", 22);
-  EXPECT_EQ(call_service(*service(), app_, "open", {{"path", target}}).json(),
-            error("Invalid argument"));
+  EXPECT_EQ(call(*service(), app_, "open", {{"path", target}}).result(), error("Invalid argument"));
   EXPECT_FALSE(recorded("xdg-open"));
 }
 
 TEST_F(ShellService, OffersNoProcessCommands) {
   install_recording_launcher(bin_, "xdg-open");
   for (const char* command : {"execute", "spawn", "kill", "stdin_write"}) {
-    auto outcome = call_service(*service(), app_, command,
-                                {{"program", "xdg-open"}, {"args", {"https://a.b"}}});
+    auto outcome =
+        call(*service(), app_, command, {{"program", "xdg-open"}, {"args", {"https://a.b"}}});
     EXPECT_FALSE(outcome.handled) << command;
     EXPECT_FALSE(outcome.answer) << command;
   }

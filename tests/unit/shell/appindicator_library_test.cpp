@@ -1,4 +1,4 @@
-#include "shell/appindicator_library.h"
+#include "core/window/appindicator_library.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

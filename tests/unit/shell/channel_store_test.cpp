@@ -1,4 +1,4 @@
-#include "shell/channel_store.h"
+#include "core/runtime/channel_store.h"
 
 #include <gtest/gtest.h>
 

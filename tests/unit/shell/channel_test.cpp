@@ -1,4 +1,4 @@
-#include "shell/channel.h"
+#include "core/runtime/channel.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "shell/channel_store.h"
+#include "core/runtime/channel_store.h"
 
-#include "shell/resource_table.h"
+#include "core/runtime/resource_table.h"
 #include "support/fake_runtime.h"
 
 namespace larkpost::shell {

@@ -1,4 +1,4 @@
-#include "shell/crash_limit.h"
+#include "core/window/crash_limit.h"
 
 #include <gtest/gtest.h>
 

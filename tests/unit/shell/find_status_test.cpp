@@ -1,4 +1,4 @@
-#include "shell/find_status.h"
+#include "core/window/find_status.h"
 
 #include <gtest/gtest.h>
 

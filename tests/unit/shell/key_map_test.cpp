@@ -1,4 +1,4 @@
-#include "shell/key_map.h"
+#include "core/window/key_map.h"
 
 #include <set>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "shell/owner_only.h"
+#include "core/window/owner_only.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/sandbox_decision.h"
-#include "shell/sandbox_probe.h"
+#include "core/window/sandbox_decision.h"
+#include "core/window/sandbox_probe.h"
 #include "support/temp_dir.h"
 
 namespace larkpost::shell {

@@ -1,4 +1,4 @@
-#include "shell/service_list.h"
+#include "core/runtime/service_list.h"
 
 #include <gtest/gtest.h>
 

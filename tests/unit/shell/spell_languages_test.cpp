@@ -1,4 +1,4 @@
-#include "shell/spell_languages.h"
+#include "core/window/spell_languages.h"
 
 #include <gtest/gtest.h>
 

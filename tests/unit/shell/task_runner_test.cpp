@@ -1,4 +1,4 @@
-#include "shell/task_runner.h"
+#include "core/runtime/task_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/web_page_type.h"
+#include "core/window/web_page_type.h"
 
 #include <gtest/gtest.h>
 

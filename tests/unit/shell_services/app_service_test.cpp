@@ -1,9 +1,9 @@
-#include "shell/services/app_service.h"
+#include "services/app/app_service.h"
 
 #include <gtest/gtest.h>
 
-#include "service_call.h"
-#include "shell/shell.h"
+#include "core/runtime/runtime.h"
+#include "support/service_call.h"
 
 namespace larkpost::shell {
 namespace {

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "service_call.h"
-#include "shell/resource_table.h"
-#include "shell/services/image_codec.h"
-#include "shell/services/image_service.h"
-#include "shell/services/resources_service.h"
+#include "core/runtime/resource_table.h"
+#include "services/image/gui/image_codec.h"
+#include "services/image/gui/image_service.h"
+#include "services/resources/resources_service.h"
+#include "support/service_call.h"
 
 namespace larkpost::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/services/path_ops.h"
+#include "services/path/path_ops.h"
 
 #include <gtest/gtest.h>
 

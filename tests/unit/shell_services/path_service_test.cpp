@@ -1,11 +1,11 @@
-#include "shell/services/path_service.h"
+#include "services/path/path_service.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "service_call.h"
+#include "support/service_call.h"
 
 namespace larkpost::shell {
 namespace {

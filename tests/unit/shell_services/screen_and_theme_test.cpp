@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/services/screen_geometry.h"
-#include "shell/services/theme.h"
+#include "services/window/screen_geometry.h"
+#include "services/window/theme.h"
 
 namespace larkpost::shell {
 namespace {

@@ -7,11 +7,10 @@
 #include <set>
 #include <string>
 
-#include "service_call.h"
-#include "shell/services/shell_services.h"
-#include "shell/services/tray_service.h"
-#include "shell/services/webview_service.h"
-#include "shell/services/window_service.h"
+#include "services/tray/tray_service.h"
+#include "services/webview/webview_service.h"
+#include "services/window/gui/window_service.h"
+#include "support/service_call.h"
 
 namespace larkpost::shell {
 namespace {
@@ -142,27 +141,6 @@ TEST(AbsentObjects, WebviewAndTrayAnswerWhenTheirObjectsAreAbsent) {
             "command set_title missing required key id");
   EXPECT_EQ(call(*tray, app, "new", {{"options", {{"menu", 4}}}}).error(),
             "the status-area icon has no menus");
-}
-
-TEST(ShellServices, FactoryMakesEachShellServiceOnce) {
-  FakeWindowAccess access;
-  std::vector<std::string> names;
-  for (const auto& made : make_shell_services(access)) {
-    names.emplace_back(made->name());
-  }
-  EXPECT_EQ(names, (std::vector<std::string>{"app", "window", "webview", "menu", "tray", "path",
-                                             "image", "resources"}));
-}
-
-TEST(ShellServices, MenuHandlesNoCommand) {
-  larkpost::testing::FakeApp app;
-  FakeWindowAccess access;
-  for (const auto& made : make_shell_services(access)) {
-    if (made->name() == "menu") {
-      EXPECT_FALSE(call(*made, app, "new").handled);
-      EXPECT_FALSE(call(*made, app, "append").handled);
-    }
-  }
 }
 
 }  // namespace

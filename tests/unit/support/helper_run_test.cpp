@@ -1,4 +1,4 @@
-#include "support/helper_run.h"
+#include "core/support/helper_run.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

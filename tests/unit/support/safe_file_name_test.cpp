@@ -1,4 +1,4 @@
-#include "support/safe_file_name.h"
+#include "core/support/safe_file_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "support/base64.h"
+#include "core/support/base64.h"
 
 #include <gtest/gtest.h>
 

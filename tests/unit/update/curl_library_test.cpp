@@ -1,4 +1,4 @@
-#include "update/curl_library.h"
+#include "core/update/curl_library.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "update/download.h"
+#include "core/update/download.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "update/manifest.h"
+#include "core/update/manifest.h"
 
 #include <gtest/gtest.h>
 
-#include "update/json_document.h"
-#include "update/platform_selection.h"
+#include "core/update/json_document.h"
+#include "core/update/platform_selection.h"
 
 namespace larkpost::update {
 namespace {

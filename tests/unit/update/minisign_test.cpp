@@ -1,9 +1,9 @@
-#include "update/minisign.h"
+#include "core/update/minisign.h"
 
 #include <gtest/gtest.h>
 
+#include "core/support/base64.h"
 #include "minisign_tool.h"
-#include "support/base64.h"
 
 namespace larkpost::update {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "support/base64.h"
+#include "core/support/base64.h"
 
 namespace larkpost::update::testing {
 

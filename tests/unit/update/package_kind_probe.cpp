@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "update/package_kind.h"
+#include "core/update/package_kind.h"
 
 int main() {
   const std::string name(

@@ -2,15 +2,15 @@
 
 #include <cstdlib>
 
-#include "support/url/url.h"
-#include "update/certificate_paths.h"
-#include "update/content_length.h"
-#include "update/endpoint_template.h"
-#include "update/http_client.h"
-#include "update/http_status.h"
-#include "update/package_kind.h"
-#include "update/request_headers.h"
-#include "update/update_config.h"
+#include "core/update/certificate_paths.h"
+#include "core/update/content_length.h"
+#include "core/update/endpoint_template.h"
+#include "core/update/http_client.h"
+#include "core/update/http_status.h"
+#include "core/update/package_kind.h"
+#include "core/update/request_headers.h"
+#include "core/update/update_config.h"
+#include "core/url/url.h"
 
 namespace larkpost::update {
 namespace {

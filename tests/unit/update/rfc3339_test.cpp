@@ -1,4 +1,4 @@
-#include "support/rfc3339.h"
+#include "core/support/rfc3339.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "support/semver.h"
+#include "core/support/semver.h"
 
 #include <gtest/gtest.h>
 

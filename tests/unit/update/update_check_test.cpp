@@ -7,10 +7,10 @@
 
 #include <cstdlib>
 
+#include "core/update/update_checker.h"
 #include "minisign_tool.h"
 #include "scripted_server.h"
 #include "support/temp_dir.h"
-#include "update/update_checker.h"
 
 namespace larkpost::update {
 namespace {

@@ -1,4 +1,4 @@
-#include "update/updater_service.h"
+#include "services/updater/updater_service.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "minisign_tool.h"
 #include "scripted_server.h"
+#include "services/updater/background_task.h"
 #include "support/fake_runtime.h"
-#include "update/background_task.h"
 
 namespace larkpost::update {
 namespace {
@@ -71,10 +71,12 @@ class UpdaterService : public ::testing::Test {
 
   Answered call(const std::string& command, json payload) {
     Answered answered;
-    const bool known = service_->handle(
-        app_.handle, shell::CommandCall{command, std::move(payload), "main", "main"},
-        answered.reply());
-    EXPECT_TRUE(known) << command;
+    const shell::Command* known = shell::find_command(*service_, command);
+    EXPECT_TRUE(known != nullptr && known->handle) << command;
+    if (known != nullptr && known->handle) {
+      known->handle(app_.handle, shell::CommandCall{command, std::move(payload), "main", "main"},
+                    answered.reply());
+    }
     return answered;
   }
 
@@ -240,9 +242,7 @@ TEST_F(UpdaterService, PageArgumentsAndHandles) {
         << c.command << " " << c.payload << " gave " << answered.body();
   }
 
-  Answered unknown;
-  EXPECT_FALSE(
-      service_->handle(app_.handle, {"restart", json::object(), "main", "main"}, unknown.reply()));
+  EXPECT_EQ(shell::find_command(*service_, "restart"), nullptr);
 }
 
 TEST_F(UpdaterService, AnEmptyPackageSendsOnlyFinished) {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "support/url/url.h"
+#include "core/url/url.h"
 
 namespace larkpost::url::testing {
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/url/url.h"
+#include "core/url/url.h"
 #include "url_fields.h"
 
 namespace {

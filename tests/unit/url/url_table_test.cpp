@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/url/url.h"
+#include "core/url/url.h"
 #include "url_fields.h"
 
 namespace larkpost::url {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/url/url.h"
+#include "core/url/url.h"
 
 namespace larkpost::url {
 namespace {

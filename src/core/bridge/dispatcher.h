@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include "core/bridge/ipc_call.h"
+#include "core/bridge/origin_class.h"
+#include "core/bridge/permission_table.h"
+#include "core/runtime/app_handle.h"
+#include "core/runtime/command.h"
+#include "core/runtime/service_list.h"
+
+namespace larkpost::bridge {
+
+// The page that sent a call.
+struct CallSource {
+  std::string window_label;
+  std::string webview_label;
+};
+
+// Routes page calls to the services: key check, origin class, permission, service lookup. The
+// same for both routes. Runs on the main thread; a service may answer later from any thread.
+class Dispatcher {
+ public:
+  Dispatcher(std::string invoke_key, PermissionTable table, OriginRules rules,
+             const shell::ServiceList& services)
+      : invoke_key_(std::move(invoke_key)),
+        table_(std::move(table)),
+        rules_(std::move(rules)),
+        services_(services) {}
+
+  // Answers `call` through `reply` exactly once, except a call with the wrong invoke key, which
+  // is dropped unanswered.
+  void dispatch(const shell::AppHandle& app, const IpcCall& call, const CallSource& source,
+                const shell::Reply& reply) const;
+
+ private:
+  void fetch_channel(const shell::AppHandle& app, const IpcCall& call, const CallSource& source,
+                     const shell::Reply& reply) const;
+
+  std::string invoke_key_;
+  PermissionTable table_;
+  OriginRules rules_;
+  const shell::ServiceList& services_;
+};
+
+}  // namespace larkpost::bridge

@@ -1,0 +1,142 @@
+#include "core/bridge/scheme_route.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "core/bridge/page_names.h"
+#include "core/url/percent_encoding.h"
+#include "core/url/url.h"
+
+namespace larkpost::bridge {
+
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::ranges::transform(out, out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+std::expected<std::uint32_t, std::string> id_header(const IpcCall& call, std::string_view name) {
+  auto found = call.headers.find(lower(name));
+  if (found == call.headers.end()) {
+    return std::unexpected("missing " + std::string(name) + " header");
+  }
+  const std::string& text = found->second;
+  std::uint32_t id = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    return std::unexpected(std::string(name) + " header value must be a numeric string");
+  }
+  return id;
+}
+
+std::expected<std::string, std::string> invoke_key_header(const IpcCall& call) {
+  const std::string_view name = names::kInvokeKeyHeader;
+  auto found = call.headers.find(lower(name));
+  if (found == call.headers.end()) {
+    return std::unexpected("missing " + std::string(name) + " header");
+  }
+  const bool visible =
+      std::ranges::all_of(found->second, [](unsigned char c) { return c >= 0x21 && c <= 0x7e; });
+  if (found->second.empty() || !visible) {
+    return std::unexpected(std::string(name) + " header value must be a string");
+  }
+  return found->second;
+}
+
+std::vector<std::pair<std::string, std::string>> cors_headers() {
+  return {{"Access-Control-Allow-Origin", "*"},
+          {"Access-Control-Expose-Headers", std::string(names::kResponseHeader)}};
+}
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+
+}  // namespace
+
+std::expected<IpcCall, std::string> parse_scheme_request(const SchemeRequest& request) {
+  IpcCall call;
+  for (const auto& [name, value] : request.headers) {
+    call.headers[lower(name)] = value;
+  }
+  std::string_view path = request.path;
+  if (path.starts_with('/'))
+    path.remove_prefix(1);
+  call.command = url::percent_decode(path);
+
+  std::string content_type;
+  if (auto found = call.headers.find("content-type"); found != call.headers.end()) {
+    content_type = lower(found->second.substr(0, found->second.find(';')));
+    std::erase_if(content_type, [](unsigned char c) { return std::isspace(c); });
+  }
+  if (content_type == "application/json") {
+    auto value = nlohmann::json::parse(request.body.begin(), request.body.end(), nullptr, false);
+    if (value.is_discarded()) {
+      return std::unexpected(std::string("request body is not valid JSON"));
+    }
+    call.payload = std::move(value);
+  } else if (content_type.empty() || content_type == "application/octet-stream") {
+    call.payload = request.body;
+  } else {
+    return std::unexpected(std::string("unknown content type"));
+  }
+
+  auto key = invoke_key_header(call);
+  if (!key)
+    return std::unexpected(key.error());
+  call.invoke_key = std::move(*key);
+
+  auto origin = call.headers.find("origin");
+  if (origin == call.headers.end()) {
+    return std::unexpected(std::string("missing Origin header"));
+  }
+  if (!url::parse(origin->second)) {
+    return std::unexpected(std::string("Origin header is not a valid URL"));
+  }
+  call.origin_url = origin->second;
+
+  auto callback = id_header(call, names::kCallbackHeader);
+  if (!callback)
+    return std::unexpected(callback.error());
+  auto error = id_header(call, names::kErrorHeader);
+  if (!error)
+    return std::unexpected(error.error());
+  call.callback = *callback;
+  call.error = *error;
+  return call;
+}
+
+SchemeAnswer answer_call(const shell::Answer& answer) {
+  SchemeAnswer out;
+  out.headers = cors_headers();
+  out.headers.emplace_back(std::string(names::kResponseHeader), answer.ok ? "ok" : "error");
+  if (const auto* json = std::get_if<nlohmann::ordered_json>(&answer.body)) {
+    out.content_type = "application/json";
+    out.body =
+        bytes_of(json->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  } else {
+    out.content_type = "application/octet-stream";
+    out.body = std::get<std::vector<std::uint8_t>>(answer.body);
+  }
+  return out;
+}
+
+SchemeAnswer answer_preflight() {
+  SchemeAnswer out;
+  out.headers = cors_headers();
+  out.headers.emplace_back("Access-Control-Allow-Headers", "*");
+  return out;
+}
+
+SchemeAnswer answer_failure(std::string text) {
+  return {500, "text/plain", cors_headers(), bytes_of(text)};
+}
+
+SchemeAnswer answer_wrong_method() {
+  return {405, "text/plain", cors_headers(), bytes_of("only POST and OPTIONS are allowed")};
+}
+
+}  // namespace larkpost::bridge

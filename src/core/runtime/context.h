@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "core/runtime/config_record.h"
+
+namespace larkpost::assets {
+class AssetSource;
+}
+
+namespace larkpost::shell {
+
+// Pixels of an 8-bit RGBA image, row-major without padding. The pixels are static data of the
+// program, so copies of an Image share them.
+struct Image {
+  std::span<const std::uint8_t> rgba;
+  int width = 0;
+  int height = 0;
+  // The same picture as PNG bytes, for consumers that need a file (the status-area icon).
+  std::span<const std::uint8_t> png;
+};
+
+struct PackageInfo {
+  std::string name;
+  std::string version;
+  std::string authors;
+  std::string description;
+  std::string package_name;
+};
+
+// Everything built once at start-up and handed to the shell. Immutable afterwards.
+struct Context {
+  ConfigRecord config;
+  const assets::AssetSource* assets = nullptr;
+  Image window_icon;
+  Image tray_icon;
+  PackageInfo package_info;
+};
+
+}  // namespace larkpost::shell

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+
+#include "core/runtime/context.h"
+#include "core/runtime/window_request.h"
+
+namespace larkpost::shell {
+
+// The name and major version of this window shell, as the user agent names it.
+inline constexpr const char* kShellName = "Perch";
+inline constexpr const char* kShellVersion = "2.0.0";
+
+// What the running application offers the services. The shell's GTK runtime implements it;
+// tests implement it with a recording fake. Every member may be called from any thread.
+class Runtime {
+ public:
+  virtual ~Runtime() = default;
+
+  [[nodiscard]] virtual const Context& context() const = 0;
+
+  // True while a window with this label exists.
+  [[nodiscard]] virtual bool has_window(std::string_view label) const = 0;
+
+  // Queues a request for the window labelled `label` on the main loop and returns at once.
+  virtual void post(std::string label, WindowRequest request) = 0;
+
+  // Runs `task` on a task-runner thread. Nobody waits for it; the process may end while it runs.
+  virtual void spawn(std::function<void()> task) = 0;
+
+  // Application-managed state, one value per type, shared by every clone of the handle.
+  virtual void put_state(std::type_index type, std::shared_ptr<void> value) = 0;
+  [[nodiscard]] virtual std::shared_ptr<void> get_state(std::type_index type) const = 0;
+};
+
+}  // namespace larkpost::shell

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+
+#include "core/runtime/app_handle.h"
+
+namespace larkpost::shell {
+
+// Called once on the main thread, right after the shell has created the windows of the record.
+using SetupHook = std::function<void(const AppHandle&)>;
+
+}  // namespace larkpost::shell

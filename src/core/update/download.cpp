@@ -1,0 +1,98 @@
+#include "core/update/download.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+
+#include "core/update/content_length.h"
+#include "core/update/http_status.h"
+#include "core/update/minisign.h"
+#include "core/update/request_headers.h"
+
+namespace larkpost::update {
+
+namespace {
+
+std::unexpected<UpdateError> fail(std::string message) {
+  return std::unexpected(UpdateError{std::move(message)});
+}
+
+// Asks the kernel to back the buffer with huge pages where it allows that: a 256 MiB package then
+// costs 128 page faults instead of 65536, which is most of the cost of holding it in memory.
+void advise_huge_pages(const std::vector<std::byte>& buffer) {
+  constexpr std::uintptr_t kPage = 4096;
+  const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+  const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t last = (begin + buffer.capacity()) & ~(kPage - 1);
+  if (last > first) {
+    // Only advice: a kernel without transparent huge pages refuses it and nothing changes.
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
+}
+
+// Reserves room for the announced total so the buffer grows once. The total comes from the
+// server and is not trusted: an impossible reservation is skipped and the buffer then grows
+// geometrically as bytes arrive.
+void reserve_announced(std::vector<std::byte>& package, std::optional<std::uint64_t> total) {
+  if (!total || *total > package.max_size()) {
+    return;
+  }
+  try {
+    package.reserve(static_cast<std::size_t>(*total));
+  } catch (const std::bad_alloc&) {
+    return;
+  } catch (const std::length_error&) {
+    return;
+  }
+  advise_huge_pages(package);
+}
+
+}  // namespace
+
+std::expected<std::vector<std::byte>, UpdateError> download(const AvailableUpdate& update,
+                                                            const ProgressCallback& on_progress,
+                                                            const FinishCallback& on_finish) {
+  const HeaderList headers =
+      with_default_header(update.request.headers, "Accept", "application/octet-stream");
+  auto client = HttpClient::create(update.request.client);
+  if (!client) {
+    return fail(std::move(client.error()));
+  }
+
+  std::vector<std::byte> package;
+  int status = 0;
+  std::optional<std::uint64_t> total;
+  auto received = client->get(
+      update.download_url, headers,
+      [&](const ResponseHead& head) {
+        status = head.status;
+        if (status < 200 || status >= 300) {
+          return Flow::stop;
+        }
+        if (const auto length = head.header("Content-Length")) {
+          total = parse_content_length(*length);
+        }
+        reserve_announced(package, total);
+        return Flow::proceed;
+      },
+      [&](std::span<const std::byte> chunk) {
+        on_progress(chunk.size(), total);
+        package.insert(package.end(), chunk.begin(), chunk.end());
+      });
+  if (!received) {
+    return fail(std::move(received.error().message));
+  }
+  if (status < 200 || status >= 300) {
+    return fail("`Download request failed with status: " + status_text(status) + "`");
+  }
+  on_finish();
+
+  if (auto verified = verify(package, update.signature, update.pubkey); !verified) {
+    return std::unexpected(std::move(verified.error()));
+  }
+  return package;
+}
+
+}  // namespace larkpost::update

@@ -1,0 +1,87 @@
+#include "core/update/install/appimage_archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <errno.h>
+
+#include <array>
+#include <memory>
+
+#include "core/update/install/os_error.h"
+
+namespace larkpost::update::install {
+namespace {
+
+struct ArchiveReaderDeleter {
+  void operator()(archive* reader) const { archive_read_free(reader); }
+};
+using ArchiveReader = std::unique_ptr<archive, ArchiveReaderDeleter>;
+
+std::string reader_error(archive* reader) {
+  const char* message = archive_error_string(reader);
+  return message != nullptr ? std::string(message) : os_error(archive_errno(reader));
+}
+
+// archive_read_data fills the holes of sparse entries with zeros, so the file gets every byte.
+std::expected<void, std::string> copy_entry_data(archive* reader, int fd, const FileCalls& calls) {
+  std::array<char, 64 * 1024> chunk;
+  while (true) {
+    const la_ssize_t count = archive_read_data(reader, chunk.data(), chunk.size());
+    if (count == 0) {
+      return {};
+    }
+    if (count < 0) {
+      return std::unexpected(reader_error(reader));
+    }
+    const auto bytes = std::as_bytes(std::span(chunk.data(), static_cast<std::size_t>(count)));
+    if (auto written = write_all(calls, fd, bytes); !written) {
+      return written;
+    }
+  }
+}
+
+}  // namespace
+
+bool has_appimage_extension(std::string_view entry_path) {
+  while (entry_path.ends_with('/')) {
+    entry_path.remove_suffix(1);
+  }
+  const std::size_t slash = entry_path.rfind('/');
+  const std::string_view name =
+      slash == std::string_view::npos ? entry_path : entry_path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && dot != 0 && name.substr(dot + 1) == "AppImage";
+}
+
+std::expected<std::optional<mode_t>, std::string> extract_appimage_entry(
+    std::span<const std::byte> package, int fd, const FileCalls& calls) {
+  ArchiveReader reader(archive_read_new());
+  if (!reader) {
+    return std::unexpected(os_error(ENOMEM));
+  }
+  archive_read_support_filter_gzip(reader.get());
+  archive_read_support_format_tar(reader.get());
+  if (archive_read_open_memory(reader.get(), package.data(), package.size()) != ARCHIVE_OK) {
+    return std::nullopt;
+  }
+  archive_entry* entry = nullptr;
+  while (true) {
+    const int result = archive_read_next_header(reader.get(), &entry);
+    if (result == ARCHIVE_EOF || result == ARCHIVE_FATAL) {
+      return std::nullopt;
+    }
+    if (result == ARCHIVE_RETRY) {
+      continue;
+    }
+    const char* path = archive_entry_pathname(entry);
+    if (path != nullptr && archive_entry_filetype(entry) == AE_IFREG &&
+        archive_entry_hardlink(entry) == nullptr && has_appimage_extension(path)) {
+      if (auto copied = copy_entry_data(reader.get(), fd, calls); !copied) {
+        return std::unexpected(copied.error());
+      }
+      return static_cast<mode_t>(archive_entry_perm(entry) & 0777);
+    }
+  }
+}
+
+}  // namespace larkpost::update::install

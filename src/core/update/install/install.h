@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "core/update/install/file_calls.h"
+
+namespace larkpost::update::install {
+
+// How a verified package is put in place. The caller picks it from the package kind this copy
+// was built for: deb → deb, rpm → rpm, every other kind → appimage.
+enum class InstallProcedure { deb, rpm, appimage };
+
+// Everything installation takes from outside the process. The program builds it with
+// process_install_environment(); tests build their own.
+//
+// There is no terminal setting: the last-resort "sudo" inherits this process's standard streams
+// and session, so it is attached to the controlling terminal exactly when the process has one.
+struct InstallEnvironment {
+  // PATH, used to find pkexec, zenity, kdialog and sudo. Absent: the system's default path.
+  std::optional<std::string> path;
+  std::optional<std::string> tmpdir;
+  std::optional<std::string> xdg_cache_home;
+  std::optional<std::string> home;
+  // The program file an update replaces (APPIMAGE, else the running executable).
+  std::string installed_program;
+  // How the AppImage replacement writes and moves files; only it uses them.
+  FileCalls files;
+};
+
+// Reads PATH, TMPDIR, XDG_CACHE_HOME and HOME (falling back to the password database for the home
+// directory) from the process environment. Call it where reading the environment cannot race
+// with a change to it.
+[[nodiscard]] InstallEnvironment process_install_environment(std::string installed_program);
+
+// Installs a verified package and blocks the calling thread until the package tools and password
+// prompts have finished; call it from a worker thread, never from the GTK main thread.
+//
+// deb and rpm: the package must carry the format's signature bytes ("invalid updater binary
+// format" before anything is created or run); it is written to "package.deb"/"package.rpm" in a
+// private work directory and installed with "dpkg" "-i" / "rpm" "-U" through pkexec, then sudo
+// with a password from zenity or kdialog, then sudo on the terminal ("Failed to install
+// package"). No usable temporary location: "failed to create temporary directory".
+//
+// appimage: the new program is written completely into a work directory on the installed
+// program's file system ("temp directory is not on the same mount point as the AppImage" when
+// there is none), from the first regular "*.AppImage" entry when the package is a gzip-compressed
+// tar ("binary for the current target not found in the archive" without one), else from the
+// package bytes with the old permission bits. Only once it is on disk does it take the installed
+// program's place, in one step that leaves the previous program in the work directory as the
+// backup. So the program path names a complete program, old or new, at every moment, even when
+// the process is killed or the power fails mid-install. A failure before that step leaves the
+// program untouched; one after it (the directory's entries cannot be made durable) puts the backup
+// back, and if even that fails, the error ends with "; the previous program is kept at <path>"
+// and that file is left on disk.
+//
+// The work directory is removed whatever the outcome, except in that last case. Other failures
+// carry the operating system's message, e.g. "No such file or directory".
+[[nodiscard]] std::expected<void, std::string> install(InstallProcedure procedure,
+                                                       std::span<const std::byte> package,
+                                                       const InstallEnvironment& environment);
+
+}  // namespace larkpost::update::install

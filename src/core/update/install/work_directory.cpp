@@ -1,0 +1,57 @@
+#include "core/update/install/work_directory.h"
+
+#include <errno.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "core/update/install/os_error.h"
+
+namespace larkpost::update::install {
+namespace {
+
+constexpr const char* kWorkDirectoryTemplate = "larkpost-update-XXXXXX";
+
+bool is_set(const std::optional<std::string>& value) {
+  return value && !value->empty();
+}
+
+}  // namespace
+
+std::vector<std::string> temporary_locations(const InstallEnvironment& environment) {
+  std::vector<std::string> locations;
+  locations.push_back(is_set(environment.tmpdir) ? *environment.tmpdir : "/tmp");
+  if (is_set(environment.xdg_cache_home) && environment.xdg_cache_home->front() == '/') {
+    locations.push_back(*environment.xdg_cache_home);
+  } else if (is_set(environment.home)) {
+    locations.push_back(*environment.home + "/.cache");
+  }
+  const std::string program_directory =
+      std::filesystem::path(environment.installed_program).parent_path().string();
+  if (!program_directory.empty()) {
+    locations.push_back(program_directory);
+  }
+  return locations;
+}
+
+std::expected<WorkDirectory, std::string> WorkDirectory::create(const std::string& location) {
+  std::string path = location + "/" + kWorkDirectoryTemplate;
+  if (mkdtemp(path.data()) == nullptr) {
+    return std::unexpected(os_error(errno));
+  }
+  return WorkDirectory(std::move(path));
+}
+
+WorkDirectory::WorkDirectory(WorkDirectory&& other) noexcept
+    : path_(std::move(other.path_)), keep_(std::exchange(other.keep_, true)) {}
+
+WorkDirectory::~WorkDirectory() {
+  if (!keep_) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+}
+
+}  // namespace larkpost::update::install

@@ -1,0 +1,78 @@
+#include "core/url/code_points.h"
+
+namespace larkpost::url {
+
+namespace {
+
+struct Utf8Sequence {
+  bool well_formed;
+  std::size_t length;  // bytes taken: the whole sequence, or its maximal ill-formed prefix
+};
+
+// Reads the sequence starting at `input[i]` with the Encoding Standard's UTF-8 decoder, so that an
+// ill-formed sequence covers exactly the bytes one U+FFFD replaces.
+Utf8Sequence read_utf8_sequence(std::string_view input, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(input[i]);
+  if (lead < 0x80) {
+    return {true, 1};
+  }
+  std::size_t needed = 0;
+  unsigned char lower = 0x80;
+  unsigned char upper = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    needed = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    needed = 2;
+    lower = lead == 0xE0 ? 0xA0 : 0x80;
+    upper = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    needed = 3;
+    lower = lead == 0xF0 ? 0x90 : 0x80;
+    upper = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return {false, 1};
+  }
+  std::size_t length = 1;
+  for (; length <= needed; ++length) {
+    if (i + length >= input.size()) {
+      return {false, length};
+    }
+    const auto byte = static_cast<unsigned char>(input[i + length]);
+    if (byte < lower || byte > upper) {
+      return {false, length};
+    }
+    lower = 0x80;
+    upper = 0xBF;
+  }
+  return {true, length};
+}
+
+}  // namespace
+
+bool is_well_formed_utf8(std::string_view input) {
+  for (std::size_t i = 0; i < input.size();) {
+    const Utf8Sequence sequence = read_utf8_sequence(input, i);
+    if (!sequence.well_formed) {
+      return false;
+    }
+    i += sequence.length;
+  }
+  return true;
+}
+
+std::string to_well_formed_utf8(std::string_view input) {
+  std::string output;
+  output.reserve(input.size());
+  for (std::size_t i = 0; i < input.size();) {
+    const Utf8Sequence sequence = read_utf8_sequence(input, i);
+    if (sequence.well_formed) {
+      output.append(input.substr(i, sequence.length));
+    } else {
+      output.append("\xEF\xBF\xBD");
+    }
+    i += sequence.length;
+  }
+  return output;
+}
+
+}  // namespace larkpost::url

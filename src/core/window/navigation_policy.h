@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace larkpost::shell {
+
+// What WebKit asks a window's web view before it acts.
+struct NavigationRequest {
+  enum class Kind {
+    navigation,  // a frame is about to load `target`
+    new_window,  // a page asks for a new window
+    response,    // a response arrived; `main_document` and `mime_type` describe it
+  };
+  Kind kind = Kind::navigation;
+  std::string_view target;
+  bool reload = false;
+  bool main_document = false;
+  std::string_view mime_type;
+};
+
+// What the window does with a request.
+enum class NavigationAction {
+  proceed,   // WebKit goes on as it would
+  refuse,    // nothing happens
+  download,  // the response is saved as a download instead of being shown
+};
+
+// While the splash page holds (after the web process kept being lost) it may load only itself,
+// and a reload (the page's "Retry") ends the hold.
+struct SplashHold {
+  bool holding = false;
+  std::string splash_url;
+};
+
+struct NavigationDecision {
+  NavigationAction action = NavigationAction::proceed;
+  bool release_hold = false;
+
+  friend bool operator==(const NavigationDecision&, const NavigationDecision&) = default;
+};
+
+// The one navigation policy of the application's windows: no page opens a window, documents that
+// are not web pages are saved rather than shown, and a holding splash page stays until its retry.
+[[nodiscard]] NavigationDecision decide_navigation(const NavigationRequest& request,
+                                                   const SplashHold& hold);
+
+}  // namespace larkpost::shell

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "core/runtime/download_hook.h"
+#include "core/runtime/runtime.h"
+#include "core/runtime/service_list.h"
+#include "core/runtime/setup_hook.h"
+#include "core/runtime/task_runner.h"
+#include "core/window/sandbox_probe.h"
+#include "gui/downloads.h"
+#include "gui/main_loop_queue.h"
+#include "gui/page_bridge.h"
+#include "gui/tray.h"
+#include "gui/web_window.h"
+#include "gui/window_access.h"
+
+namespace larkpost::shell {
+
+// The shell's Runtime on GTK and WebKitGTK. Windows live on the main thread; what other threads
+// may touch (window labels, state, the queues) is guarded.
+class GtkRuntime final : public Runtime,
+                         public WindowAccess,
+                         public std::enable_shared_from_this<GtkRuntime> {
+ public:
+  GtkRuntime(Context context, ServiceList services, WindowServices window_services, SetupHook setup,
+             DownloadHook download_finished);
+
+  // The build steps that need the runtime to exist already (services receive handles to it).
+  [[nodiscard]] std::expected<void, std::string> start();
+  [[nodiscard]] int run_loop();
+
+  const Context& context() const override { return context_; }
+  bool has_window(std::string_view label) const override;
+  void post(std::string label, WindowRequest request) override;
+  void spawn(std::function<void()> task) override { tasks_->spawn(std::move(task)); }
+  void put_state(std::type_index type, std::shared_ptr<void> value) override;
+  std::shared_ptr<void> get_state(std::type_index type) const override;
+
+  // Main thread only.
+  GtkWindow* gtk_window(std::string_view label) const override;
+  WebKitWebView* web_view(std::string_view label) const override;
+  std::vector<std::string> window_labels() const override;
+  Tray* tray() override { return tray_ ? &*tray_ : nullptr; }
+  [[nodiscard]] const WebWindow* web_window(std::string_view label) const;
+  Downloads& downloads() { return downloads_; }
+
+ private:
+  static void on_activate(GtkApplication* app, gpointer self);
+  static void on_shutdown(GtkApplication* app, gpointer self);
+  // Creates the configured windows, unshown, each loading its first page.
+  void create_windows();
+  // Gives each window its page scripts, once the services that write some are initialised.
+  void add_page_scripts();
+  void show_windows();
+  // Waits for the namespace test started with the runtime and says whether web content can run
+  // sandboxed; when it cannot, says so on standard error.
+  [[nodiscard]] bool web_sandbox();
+  void forget_window(const std::string& label);
+  [[nodiscard]] std::vector<std::string> page_scripts() const;
+
+  const Context context_;
+  ServiceList services_;
+  WindowServices window_services_;
+  SetupHook setup_;
+  GtkApplication* app_ = nullptr;
+  WebKitWebContext* web_ = nullptr;
+  std::optional<support::HelperRun> sandbox_probe_;
+  std::optional<Tray> tray_;
+  std::unique_ptr<PageBridge> bridge_;
+  Downloads downloads_;
+  MainLoopQueue main_loop_;
+  // Never destroyed: tasks still running when the process ends are abandoned.
+  TaskRunner* tasks_ = new TaskRunner(4);
+
+  std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;  // main thread
+  mutable std::mutex labels_mutex_;
+  std::set<std::string, std::less<>> labels_;
+  mutable std::mutex state_mutex_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> state_;
+};
+
+}  // namespace larkpost::shell

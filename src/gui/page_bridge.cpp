@@ -1,0 +1,197 @@
+#include "gui/page_bridge.h"
+
+#include "core/bridge/message_route.h"
+#include "core/bridge/page_names.h"
+#include "core/bridge/page_scripts.h"
+#include "core/bridge/scheme_route.h"
+#include "core/runtime/channel_store.h"
+#include "gui/scheme_response.h"
+#include "gui/web_context.h"
+
+namespace larkpost::shell {
+
+namespace {
+
+bridge::OriginRules origin_rules() {
+  const std::string app_url = std::string(kAssetScheme) + "://localhost/";
+  return {app_url, app_url, {kAssetScheme, std::string(bridge::names::kIpcScheme)}};
+}
+
+std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
+  std::vector<std::uint8_t> body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (stream == nullptr)
+    return body;
+  std::uint8_t chunk[16384];
+  for (;;) {
+    gssize got = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
+    if (got <= 0)
+      break;
+    body.insert(body.end(), chunk, chunk + got);
+  }
+  g_object_unref(stream);
+  return body;
+}
+
+std::vector<std::pair<std::string, std::string>> read_headers(WebKitURISchemeRequest* request) {
+  std::vector<std::pair<std::string, std::string>> headers;
+  SoupMessageHeaders* http = webkit_uri_scheme_request_get_http_headers(request);
+  if (http == nullptr)
+    return headers;
+  SoupMessageHeadersIter iter;
+  soup_message_headers_iter_init(&iter, http);
+  const char* name = nullptr;
+  const char* value = nullptr;
+  while (soup_message_headers_iter_next(&iter, &name, &value)) {
+    headers.emplace_back(name, value);
+  }
+  return headers;
+}
+
+void finish(WebKitURISchemeRequest* request, bridge::SchemeAnswer answer) {
+  finish_scheme_request(request, answer.status, answer.content_type, answer.headers,
+                        std::move(answer.body));
+}
+
+}  // namespace
+
+PageBridge::PageBridge(std::string invoke_key, const ServiceList& services,
+                       const ConfigRecord& config, MainThreadPoster to_main)
+    : invoke_key_(invoke_key),
+      freeze_prototype_(config.security.freeze_prototype),
+      dispatcher_(std::move(invoke_key), bridge::permission_table(services), origin_rules(),
+                  services),
+      to_main_(std::move(to_main)) {}
+
+std::vector<PageScript> PageBridge::page_scripts(
+    const WindowConfig& window, const std::vector<std::string>& service_scripts) const {
+  auto own =
+      bridge::bridge_page_scripts(invoke_key_, freeze_prototype_, window.label, window.label);
+  // The relay first, so that it listens before any other script can post.
+  std::vector<PageScript> scripts{{std::move(own.relay), std::string(bridge::names::kBridgeWorld)}};
+  const auto add = [&scripts](const std::vector<std::string>& group) {
+    for (const auto& source : group) {
+      scripts.push_back({source, ""});
+    }
+  };
+  add(own.before_services);
+  add(service_scripts);
+  add(own.after_services);
+  return scripts;
+}
+
+void PageBridge::register_scheme(WebKitWebContext* web) {
+  const std::string scheme(bridge::names::kIpcScheme);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  webkit_web_context_register_uri_scheme(web, scheme.c_str(), on_scheme_request, this, nullptr);
+}
+
+void PageBridge::attach(WebKitWebView* view, const std::string& label, AppHandle app) {
+  pages_.insert_or_assign(view, Page{label, std::move(app)});
+  g_object_weak_ref(
+      G_OBJECT(view),
+      +[](gpointer self, GObject* gone) {
+        static_cast<PageBridge*>(self)->pages_.erase(reinterpret_cast<WebKitWebView*>(gone));
+      },
+      this);
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  const std::string handler(bridge::names::kMessageHandler);
+  const std::string world(bridge::names::kBridgeWorld);
+  webkit_user_content_manager_register_script_message_handler_in_world(content, handler.c_str(),
+                                                                       world.c_str());
+  g_object_set_data(G_OBJECT(content), "larkpost-page-bridge", this);
+  g_signal_connect(content, ("script-message-received::" + handler).c_str(),
+                   G_CALLBACK(on_script_message), view);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+}
+
+void PageBridge::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  if (event != WEBKIT_LOAD_COMMITTED)
+    return;
+  auto& pages = static_cast<PageBridge*>(self)->pages_;
+  auto page = pages.find(view);
+  if (page == pages.end())
+    return;
+  if (auto store = page->second.app.state<ChannelStore>()) {
+    store->drop_window(page->second.label);
+  }
+}
+
+void PageBridge::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
+  static_cast<PageBridge*>(self)->answer_scheme(request);
+}
+
+void PageBridge::answer_scheme(WebKitURISchemeRequest* request) {
+  const std::string method = webkit_uri_scheme_request_get_http_method(request)
+                                 ? webkit_uri_scheme_request_get_http_method(request)
+                                 : "GET";
+  if (method == "OPTIONS") {
+    finish(request, bridge::answer_preflight());
+    return;
+  }
+  if (method != "POST") {
+    finish(request, bridge::answer_wrong_method());
+    return;
+  }
+  auto page = pages_.find(webkit_uri_scheme_request_get_web_view(request));
+  if (page == pages_.end()) {
+    finish(request, bridge::answer_failure("failed to acquire webview reference"));
+    return;
+  }
+  bridge::SchemeRequest incoming{method, webkit_uri_scheme_request_get_path(request),
+                                 read_headers(request), read_body(request)};
+  auto call = bridge::parse_scheme_request(incoming);
+  if (!call) {
+    finish(request, bridge::answer_failure(call.error()));
+    return;
+  }
+  // The request stays alive until its answer, which may come from another thread.
+  g_object_ref(request);
+  Reply reply([request, to_main = to_main_](Answer answer) {
+    to_main([request, answer = std::move(answer)] {
+      finish(request, bridge::answer_call(answer));
+      g_object_unref(request);
+    });
+  });
+  dispatcher_.dispatch(page->second.app, *call, {page->second.label, page->second.label}, reply);
+}
+
+void PageBridge::on_script_message(WebKitUserContentManager* content,
+                                   WebKitJavascriptResult* result, gpointer view) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  auto* self =
+      static_cast<PageBridge*>(g_object_get_data(G_OBJECT(content), "larkpost-page-bridge"));
+  if (self == nullptr || !jsc_value_is_string(value))
+    return;
+  gchar* text = jsc_value_to_string(value);
+  self->answer_message(static_cast<WebKitWebView*>(view), text);
+  g_free(text);
+}
+
+void PageBridge::answer_message(WebKitWebView* view, std::string text) {
+  auto page = pages_.find(view);
+  if (page == pages_.end())
+    return;
+  // The call belongs to the document that sent it, whatever the web view has started to load
+  // since: the relay names that document's address, which a page cannot choose.
+  auto relayed = bridge::parse_relayed(text);
+  if (!relayed)
+    return;
+  auto call = bridge::parse_message(relayed->text, relayed->url);
+  if (!call)
+    return;
+  Reply reply([this, view, document = relayed->document, call = *call](Answer answer) {
+    to_main_([this, view, script = bridge::answer_script(document, call, answer)] {
+      if (!pages_.contains(view))
+        return;
+      const std::string world(bridge::names::kBridgeWorld);
+      webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
+                                          world.c_str(), nullptr, nullptr, nullptr, nullptr);
+    });
+  });
+  dispatcher_.dispatch(page->second.app, *call, {page->second.label, page->second.label}, reply);
+}
+
+}  // namespace larkpost::shell

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <webkit2/webkit2.h>
+
+#include "core/bridge/dispatcher.h"
+#include "core/runtime/app_handle.h"
+#include "core/runtime/config_record.h"
+#include "core/runtime/page_script.h"
+
+namespace larkpost::shell {
+
+// The GTK side of the page command bridge: the ipc scheme, the script-message handler behind
+// window.ipc, and the page scripts of each window. Lives on the main thread.
+class PageBridge {
+ public:
+  using MainThreadPoster = std::function<void(std::function<void()>)>;
+
+  PageBridge(std::string invoke_key, const ServiceList& services, const ConfigRecord& config,
+             MainThreadPoster to_main);
+  PageBridge(const PageBridge&) = delete;
+  PageBridge& operator=(const PageBridge&) = delete;
+
+  // The scripts of a window's pages in injection order, around the services' own scripts.
+  [[nodiscard]] std::vector<PageScript> page_scripts(
+      const WindowConfig& window, const std::vector<std::string>& service_scripts) const;
+
+  // Answers the ipc scheme in every web view of `web`.
+  void register_scheme(WebKitWebContext* web);
+
+  // Serves calls from the web view of the window labelled `label` until the view is destroyed,
+  // and drops the channel messages held for the window's page when it loads another one.
+  void attach(WebKitWebView* view, const std::string& label, AppHandle app);
+
+ private:
+  struct Page {
+    std::string label;
+    AppHandle app;
+  };
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void on_script_message(WebKitUserContentManager* content, WebKitJavascriptResult* result,
+                                gpointer view);
+  void answer_scheme(WebKitURISchemeRequest* request);
+  void answer_message(WebKitWebView* view, std::string text);
+
+  std::string invoke_key_;
+  bool freeze_prototype_;
+  bridge::Dispatcher dispatcher_;
+  MainThreadPoster to_main_;
+  std::map<WebKitWebView*, Page> pages_;
+};
+
+}  // namespace larkpost::shell

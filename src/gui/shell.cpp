@@ -1,0 +1,43 @@
+#include "gui/shell.h"
+
+#include <cstdlib>
+
+#include "gui/gtk_runtime.h"
+
+namespace larkpost::shell {
+
+ShellBuilder& ShellBuilder::service(std::unique_ptr<Service> service) {
+  services_.add(std::move(service));
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::window_services(WindowServices make) {
+  window_services_ = std::move(make);
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::setup(SetupHook hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::download_finished(DownloadHook hook) {
+  download_finished_ = std::move(hook);
+  return *this;
+}
+
+std::expected<Shell, std::string> ShellBuilder::build(Context context) && {
+  auto runtime = std::make_shared<GtkRuntime>(std::move(context), std::move(services_),
+                                              std::move(window_services_), std::move(setup_),
+                                              std::move(download_finished_));
+  if (auto started = runtime->start(); !started) {
+    return std::unexpected(started.error());
+  }
+  return Shell(std::move(runtime));
+}
+
+void Shell::run() {
+  std::exit(runtime_->run_loop());
+}
+
+}  // namespace larkpost::shell

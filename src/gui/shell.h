@@ -1,0 +1,58 @@
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/runtime/app_handle.h"
+#include "core/runtime/context.h"
+#include "core/runtime/download_hook.h"
+#include "core/runtime/service.h"
+#include "core/runtime/service_list.h"
+#include "core/runtime/setup_hook.h"
+#include "gui/window_access.h"
+
+namespace larkpost::shell {
+
+class GtkRuntime;
+
+// The running application: built once, then run on the main thread until its last window
+// closes.
+class Shell {
+ public:
+  // Runs the event loop on the calling (main) thread. When the loop ends the services hear of
+  // it and the process exits with the loop's status.
+  [[noreturn]] void run();
+
+ private:
+  friend class ShellBuilder;
+  explicit Shell(std::shared_ptr<GtkRuntime> runtime) : runtime_(std::move(runtime)) {}
+  std::shared_ptr<GtkRuntime> runtime_;
+};
+
+// Collects the application's services and setup hook, then builds the shell. Main thread only.
+class ShellBuilder {
+ public:
+  // Appends `service`; one registered earlier under the same name is replaced.
+  ShellBuilder& service(std::unique_ptr<Service> service);
+  ShellBuilder& window_services(WindowServices make);
+  ShellBuilder& setup(SetupHook hook);
+  // Replaces the default, which does nothing.
+  ShellBuilder& download_finished(DownloadHook hook);
+
+  // Creates the GTK application, the status-area icon, then initialises the services in
+  // registration order, each with its section of the record. The window is created when the
+  // loop's first event arrives, after which the setup hook runs.
+  [[nodiscard]] std::expected<Shell, std::string> build(Context context) &&;
+
+ private:
+  ServiceList services_;
+  WindowServices window_services_ = [](WindowAccess&) {
+    return std::vector<std::unique_ptr<Service>>{};
+  };
+  SetupHook setup_ = [](const AppHandle&) {};
+  DownloadHook download_finished_ = [](const AppHandle&, const std::string&) {};
+};
+
+}  // namespace larkpost::shell

@@ -1,9 +1,0 @@
-#include "owner_entry.h"
-
-#include <utility>
-
-#include "startup.h"
-
-void larkpost_run_owner(int argc, char** argv, larkpost::instance::ClaimedName* claimed) {
-  larkpost::run_application(argc, argv, std::move(*claimed));
-}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+
+#include "core/runtime/service.h"
+#include "gui/window_access.h"
+
+namespace larkpost::shell {
+
+// The "tray" service on the shell's single status-area icon: "new" answers that icon's id,
+// "get_by_id" and "remove_by_id" find and hide it, and the setters change its title, tooltip,
+// picture (an image resource) and visibility. The icon has no menu. Reads the icon through
+// `access` on the main thread.
+[[nodiscard]] std::unique_ptr<Service> make_tray_service(WindowAccess& access);
+
+}  // namespace larkpost::shell

@@ -1,9 +1,0 @@
-#include "shell/services/bundle_type.h"
-
-namespace larkpost::shell {
-
-std::string bundle_type() {
-  return "deb";
-}
-
-}  // namespace larkpost::shell

@@ -1,0 +1,82 @@
+#include "startup/configuration.h"
+
+#include <string>
+
+#include "build_settings.h"
+#include "core/runtime/runtime.h"
+#include "startup/application_id.h"
+
+namespace larkpost {
+
+namespace {
+
+shell::WindowConfig main_window() {
+  shell::WindowConfig window;
+  window.label = "main";
+  window.url = "index.html";
+  window.title = "Larkpost";
+  window.user_agent = std::string("LarkpostDesktop/") + build::kVersion + " (" + shell::kShellName +
+                      " " + std::string(shell::kShellVersion).substr(0, 1) + ")";
+  window.width = 1280;
+  window.height = 800;
+  window.min_width = 960;
+  window.min_height = 640;
+  window.use_https_scheme = true;
+  return window;
+}
+
+nlohmann::json service_sections() {
+  const std::string origin = build::kServiceOrigin;
+  nlohmann::json updater = {
+      {"endpoints", {origin + "/desktop/latest.json"}},
+      {"pubkey", build::kUpdatePublicKey},
+      {"active", true},
+      {"dialog", false},
+  };
+  if (build::kUpdaterInsecureTransport) {
+    updater["dangerousInsecureTransportProtocol"] = true;
+  }
+  return {
+      {"deep-link",
+       {{"desktop", {{"schemes", {"larkpost"}}}}, {"mobile", nlohmann::json::array()}}},
+      {"updater", std::move(updater)},
+  };
+}
+
+}  // namespace
+
+shell::ConfigRecord make_config_record() {
+  shell::ConfigRecord record;
+  record.product_name = "Larkpost";
+  record.version = build::kVersion;
+  record.identifier = kApplicationIdentifier;
+  record.windows = {main_window()};
+  record.tray = {
+      .id = std::nullopt,
+      .icon_path = "icons/icon.png",
+      .title = "Larkpost",
+      .tooltip = "Larkpost",
+      .icon_as_template = true,
+      .menu_on_left_click = true,
+      .show_menu_on_left_click = true,
+  };
+  record.build.frontend_dist = "../web-shell";
+  record.build.dev_url = std::string(build::kServiceOrigin) + "/";
+  record.packaging.icons = {"icons/icon.png", "icons/icon.ico"};
+  record.packaging.macos_minimum_system_version = "10.13";
+  record.packaging.ios_minimum_system_version = "14.0";
+  record.plugins = service_sections();
+  return record;
+}
+
+shell::PackageInfo make_package_info() {
+  return {
+      .name = "Larkpost",
+      .version = build::kVersion,
+      .authors = "Brisklane Private Limited",
+      .description = "Larkpost — dedicated desktop app",
+      .package_name = "larkpost-desktop",
+  };
+}
+
+}  // namespace larkpost

@@ -1,0 +1,31 @@
+// The process that starts. It runs on GLib and GIO alone: a later launch hands its command line to
+// the running instance and ends here without loading the window toolkit, and only the owner of the
+// single-instance name opens the window-shell library, which holds the rest of the program.
+#include <filesystem>
+#include <system_error>
+
+#include "core/instance/forwarded_command_line.h"
+#include "core/instance/name_claim.h"
+#include "core/update/certificate_paths.h"
+#include "startup/application_id.h"
+#include "startup/fatal.h"
+#include "startup/shell_library.h"
+
+int main(int argc, char** argv) {
+  // Writes the environment, so it comes before the bus connection starts GDBus's worker thread.
+  larkpost::update::ensure_trusted_certificate_paths();
+
+  auto claimed = larkpost::instance::claim_or_hand_over(
+      larkpost::kApplicationIdentifier, larkpost::instance::command_line(argc, argv));
+  if (!claimed) {
+    return 0;
+  }
+
+  std::error_code unreadable;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", unreadable);
+  auto run_owner = larkpost::open_shell_library(larkpost::shell_library_candidates(program));
+  if (!run_owner) {
+    larkpost::fatal(run_owner.error());
+  }
+  (*run_owner)(argc, argv, &*claimed);
+}

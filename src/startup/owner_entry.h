@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/instance/name_claim.h"
+
+// The window-shell library's one exported function: the rest of the program, which the process
+// that starts runs once it owns the single-instance name. It takes over `claimed` and never
+// returns; start-up failures exit with status 101.
+extern "C" [[noreturn]] void larkpost_run_owner(int argc, char** argv,
+                                                larkpost::instance::ClaimedName* claimed);
+
+namespace larkpost {
+
+using OwnerEntry = decltype(&larkpost_run_owner);
+inline constexpr const char* kOwnerEntrySymbol = "larkpost_run_owner";
+
+}  // namespace larkpost

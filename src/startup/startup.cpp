@@ -1,0 +1,65 @@
+#include "startup/startup.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "build_settings.h"
+#include "core/instance/forwarded_command_line.h"
+#include "core/instance/second_instance_handler.h"
+#include "core/instance/single_instance_guard.h"
+#include "gui/shell.h"
+#include "services/notification/notification_service.h"
+#include "startup/app_context.h"
+#include "startup/background_update.h"
+#include "startup/context_thread.h"
+#include "startup/fatal.h"
+#include "startup/services.h"
+
+namespace larkpost {
+
+void present_main_window(const shell::AppHandle& app) {
+  auto window = app.window("main");
+  if (!window) {
+    return;
+  }
+  // Keep-above on then off raises the window over the others and leaves it ordinary.
+  window->request(shell::request::Center{});
+  window->request(shell::request::Show{});
+  window->request(shell::request::Unminimize{});
+  window->request(shell::request::Focus{});
+  window->request(shell::request::KeepAbove{true});
+  window->request(shell::request::KeepAbove{false});
+}
+
+void setup(const shell::AppHandle& app) {
+  present_main_window(app);
+  start_background_update(app);
+}
+
+void run_application(int argc, char** argv, instance::ClaimedName claimed) {
+  const std::vector<std::string> command_line = instance::command_line(argc, argv);
+  shell::ShellBuilder builder;
+  // The guard comes first, so later launches reach the second-instance handler from the moment
+  // the application exists.
+  builder.service(instance::make_single_instance_guard(
+      instance::second_instance_handler(build::kServiceOrigin), std::move(claimed)));
+  for (auto& service : application_services(command_line)) {
+    builder.service(std::move(service));
+  }
+  builder.window_services(shell_services)
+      .setup(setup)
+      .download_finished(services::notification::notify_download_complete);
+
+  auto context = build_on_thread(build_app_context);
+  if (!context) {
+    fatal(context.error());
+  }
+  auto shell = std::move(builder).build(std::move(*context));
+  if (!shell) {
+    fatal("error while building Larkpost: " + shell.error());
+  }
+  shell->run();
+}
+
+}  // namespace larkpost
