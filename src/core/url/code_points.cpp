@@ -75,4 +75,45 @@ std::string to_well_formed_utf8(std::string_view input) {
   return output;
 }
 
+std::u32string to_code_points(std::string_view input) {
+  std::u32string output;
+  output.reserve(input.size());
+  for (std::size_t i = 0; i < input.size();) {
+    const Utf8Sequence sequence = read_utf8_sequence(input, i);
+    if (!sequence.well_formed) {
+      output.push_back(U'\uFFFD');
+    } else if (sequence.length == 1) {
+      output.push_back(static_cast<unsigned char>(input[i]));
+    } else {
+      // The lead byte keeps 7 - length bits of the code point; each continuation byte, 6.
+      char32_t code_point = static_cast<unsigned char>(input[i]) & (0x7F >> sequence.length);
+      for (std::size_t k = 1; k < sequence.length; ++k) {
+        code_point = (code_point << 6) | (static_cast<unsigned char>(input[i + k]) & 0x3F);
+      }
+      output.push_back(code_point);
+    }
+    i += sequence.length;
+  }
+  return output;
+}
+
+void append_utf8(char32_t code_point, std::string& output) {
+  const auto byte = [](char32_t value) { return static_cast<char>(value); };
+  if (code_point < 0x80) {
+    output.push_back(byte(code_point));
+  } else if (code_point < 0x800) {
+    output.push_back(byte(0xC0 | (code_point >> 6)));
+    output.push_back(byte(0x80 | (code_point & 0x3F)));
+  } else if (code_point < 0x10000) {
+    output.push_back(byte(0xE0 | (code_point >> 12)));
+    output.push_back(byte(0x80 | ((code_point >> 6) & 0x3F)));
+    output.push_back(byte(0x80 | (code_point & 0x3F)));
+  } else {
+    output.push_back(byte(0xF0 | (code_point >> 18)));
+    output.push_back(byte(0x80 | ((code_point >> 12) & 0x3F)));
+    output.push_back(byte(0x80 | ((code_point >> 6) & 0x3F)));
+    output.push_back(byte(0x80 | (code_point & 0x3F)));
+  }
+}
+
 }  // namespace larkpost::url

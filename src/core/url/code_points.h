@@ -123,5 +123,9 @@ class ByteSet {
 // Returns a copy of `input` in which every maximal ill-formed subsequence is replaced by U+FFFD,
 // as the Encoding Standard's UTF-8 decoder reads it.
 [[nodiscard]] std::string to_well_formed_utf8(std::string_view input);
+// The code points of UTF-8 `input`, each maximal ill-formed subsequence read as U+FFFD.
+[[nodiscard]] std::u32string to_code_points(std::string_view input);
+// Appends the UTF-8 form of `code_point`, a Unicode scalar value.
+void append_utf8(char32_t code_point, std::string& output);
 
 }  // namespace larkpost::url

@@ -23,27 +23,6 @@ std::expected<Host, std::string> opaque_host_parse(std::string_view input) {
   return output;
 }
 
-bool is_ascii(std::string_view input) {
-  for (const char c : input) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// An all-ASCII domain: refused when it holds a forbidden domain code point, else lower-cased.
-std::expected<std::string, std::string> ascii_domain_parse(std::string_view domain) {
-  if (find_first_in(domain, kForbiddenDomainCodePoints, 0) != domain.size()) {
-    return std::unexpected("invalid URL: forbidden code point in host");
-  }
-  std::string lowered(domain);
-  for (char& c : lowered) {
-    c = to_ascii_lower(c);
-  }
-  return lowered;
-}
-
 }  // namespace
 
 std::expected<Host, std::string> host_parse(std::string_view input, bool is_opaque) {
@@ -73,15 +52,9 @@ std::expected<Host, std::string> host_parse(std::string_view input, bool is_opaq
     }
     domain = decoded;
   }
-  // 5. If domain is ASCII, asciiDomain is domain ASCII-lowercased once it has passed the
-  //    forbidden-domain-code-point check; its "xn--" labels are kept as they are, whether or not
-  //    they decode. Otherwise asciiDomain is the result of running domain to ASCII with domain
-  //    and false.
-  //    (Decoding such a label can only raise a validation error, and this parser reports none,
-  //    so an ASCII domain never reaches UTS #46.)
+  // 5. Let asciiDomain be the result of running domain to ASCII with domain and false.
   // 6. If asciiDomain is failure, then return failure.
-  std::expected<std::string, std::string> ascii_domain =
-      is_ascii(domain) ? ascii_domain_parse(domain) : domain_to_ascii(domain);
+  std::expected<std::string, std::string> ascii_domain = domain_to_ascii(domain);
   if (!ascii_domain) {
     return std::unexpected(std::move(ascii_domain.error()));
   }

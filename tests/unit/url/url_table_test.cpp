@@ -71,7 +71,7 @@ TableCount run_table(const nlohmann::json& table) {
   return count;
 }
 
-// Every case passes with the ICU of Debian 12 (72.1); none is skipped.
+// Every case passes with our IDNA tables of Unicode 16.0; none is skipped.
 TEST(UrlTable, WebPlatformTestsSuite) {
   const TableCount count = run_table(load_table(LARKPOST_TESTDATA_DIR "/url/urltestdata.json"));
   std::cout << "urltestdata.json: " << count.with_base << " cases with a base, "
