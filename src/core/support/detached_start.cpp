@@ -106,12 +106,12 @@ std::expected<void, std::string> start_detached(std::string_view program,
   // a different target from the one that was checked.
   for (const std::string& arg : args) {
     if (arg.find('\0') != std::string::npos) {
-      return std::unexpected(os_error_text(EINVAL));
+      return std::unexpected(support::os_error_text(EINVAL));
     }
   }
   std::optional<std::string> path = find_program(program, path_env);
   if (!path) {
-    return std::unexpected(os_error_text(ENOENT));
+    return std::unexpected(support::os_error_text(ENOENT));
   }
   std::string program_name(program);
   std::vector<char*> argv;
@@ -124,7 +124,7 @@ std::expected<void, std::string> start_detached(std::string_view program,
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
-    return std::unexpected(os_error_text(errno));
+    return std::unexpected(support::os_error_text(errno));
   }
   pid_t intermediate = fork();
   if (intermediate == 0) {
@@ -135,14 +135,14 @@ std::expected<void, std::string> start_detached(std::string_view program,
   close(report[1]);
   if (intermediate < 0) {
     close(report[0]);
-    return std::unexpected(os_error_text(fork_error));
+    return std::unexpected(support::os_error_text(fork_error));
   }
   while (waitpid(intermediate, nullptr, 0) < 0 && errno == EINTR) {
   }
   int start_error = read_start_error(report[0]);
   close(report[0]);
   if (start_error != 0) {
-    return std::unexpected(os_error_text(start_error));
+    return std::unexpected(support::os_error_text(start_error));
   }
   return {};
 }

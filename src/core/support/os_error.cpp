@@ -1,11 +1,13 @@
 #include "core/support/os_error.h"
 
-#include <system_error>
+#include <string.h>
 
-namespace larkpost::services::shell {
+namespace larkpost::support {
 
 std::string os_error_text(int error_number) {
-  return std::system_category().message(error_number);
+  char buffer[256];
+  // GNU strerror_r: returns either the static text or the buffer.
+  return strerror_r(error_number, buffer, sizeof buffer);
 }
 
-}  // namespace larkpost::services::shell
+}  // namespace larkpost::support

@@ -2,10 +2,10 @@
 
 #include <string>
 
-namespace larkpost::services::shell {
+namespace larkpost::support {
 
-// The operating system's message for `error_number` ("No such file or directory" for ENOENT).
-// Thread-safe, unlike strerror.
+// The operating system's message for `error_number`, e.g. "No such file or directory" for ENOENT.
+// Safe on any thread, unlike strerror.
 [[nodiscard]] std::string os_error_text(int error_number);
 
-}  // namespace larkpost::services::shell
+}  // namespace larkpost::support

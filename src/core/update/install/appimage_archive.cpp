@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "core/update/install/os_error.h"
+#include "core/support/os_error.h"
 
 namespace larkpost::update::install {
 namespace {
@@ -19,7 +19,7 @@ using ArchiveReader = std::unique_ptr<archive, ArchiveReaderDeleter>;
 
 std::string reader_error(archive* reader) {
   const char* message = archive_error_string(reader);
-  return message != nullptr ? std::string(message) : os_error(archive_errno(reader));
+  return message != nullptr ? std::string(message) : support::os_error_text(archive_errno(reader));
 }
 
 // archive_read_data fills the holes of sparse entries with zeros, so the file gets every byte.
@@ -57,7 +57,7 @@ std::expected<std::optional<mode_t>, std::string> extract_appimage_entry(
     std::span<const std::byte> package, int fd, const FileCalls& calls) {
   ArchiveReader reader(archive_read_new());
   if (!reader) {
-    return std::unexpected(os_error(ENOMEM));
+    return std::unexpected(support::os_error_text(ENOMEM));
   }
   archive_read_support_filter_gzip(reader.get());
   archive_read_support_format_tar(reader.get());

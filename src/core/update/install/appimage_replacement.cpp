@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "core/support/os_error.h"
 #include "core/update/install/appimage_archive.h"
-#include "core/update/install/os_error.h"
 #include "core/update/install/work_directory.h"
 
 namespace larkpost::update::install {
@@ -52,17 +52,17 @@ std::expected<void, std::string> stage_new_program(const std::string& path,
                                                    mode_t program_mode, const FileCalls& calls) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
-    return std::unexpected(os_error(errno));
+    return std::unexpected(support::os_error_text(errno));
   }
   const auto mode = write_new_program(fd, package, program_mode, calls);
   std::expected<void, std::string> staged;
   if (!mode) {
     staged = std::unexpected(mode.error());
   } else if (fchmod(fd, *mode) != 0 || calls.fsync(fd) != 0) {
-    staged = std::unexpected(os_error(errno));
+    staged = std::unexpected(support::os_error_text(errno));
   }
   if (close(fd) != 0 && staged) {
-    staged = std::unexpected(os_error(errno));
+    staged = std::unexpected(support::os_error_text(errno));
   }
   return staged;
 }
@@ -79,13 +79,13 @@ std::expected<void, std::string> swap_into_place(const WorkDirectory& work,
     return {};
   }
   if (errno != EINVAL && errno != ENOSYS) {
-    return std::unexpected(os_error(errno));
+    return std::unexpected(support::os_error_text(errno));
   }
   const std::string aside = work.file(kAsideName);
   if (calls.rename(backup.c_str(), aside.c_str()) != 0 ||
       link(program.c_str(), backup.c_str()) != 0 ||
       calls.rename(aside.c_str(), program.c_str()) != 0) {
-    return std::unexpected(os_error(errno));
+    return std::unexpected(support::os_error_text(errno));
   }
   return {};
 }
@@ -97,13 +97,13 @@ std::expected<void, std::string> sync_directory_of(const std::string& path,
   const std::filesystem::path directory = parent.empty() ? std::filesystem::path(".") : parent;
   const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    return std::unexpected(os_error(errno));
+    return std::unexpected(support::os_error_text(errno));
   }
   const int synced = calls.fsync(fd);
   const int error = errno;
   close(fd);
   if (synced != 0) {
-    return std::unexpected(os_error(error));
+    return std::unexpected(support::os_error_text(error));
   }
   return {};
 }
@@ -116,7 +116,8 @@ std::unexpected<std::string> restore_backup(WorkDirectory& work, const std::stri
                                             std::string failure) {
   if (environment.files.rename(backup.c_str(), environment.installed_program.c_str()) != 0) {
     work.keep();
-    return std::unexpected(os_error(errno) + "; the previous program is kept at " + backup);
+    return std::unexpected(support::os_error_text(errno) + "; the previous program is kept at " +
+                           backup);
   }
   return std::unexpected(std::move(failure));
 }
@@ -127,11 +128,11 @@ std::expected<void, std::string> replace_from(WorkDirectory& work,
                                               const InstallEnvironment& environment) {
   const std::string& program = environment.installed_program;
   if (chmod(work.path().c_str(), 0700) != 0) {
-    return std::unexpected(os_error(errno));
+    return std::unexpected(support::os_error_text(errno));
   }
   struct stat program_status {};
   if (stat(program.c_str(), &program_status) != 0) {
-    return std::unexpected(os_error(errno));
+    return std::unexpected(support::os_error_text(errno));
   }
   // The new program is written under the backup's name: swapping it with the installed program
   // leaves the previous program under that name.
@@ -156,7 +157,7 @@ std::expected<void, std::string> replace_appimage(std::span<const std::byte> pac
                                                   const InstallEnvironment& environment) {
   struct stat program_status {};
   if (stat(environment.installed_program.c_str(), &program_status) != 0) {
-    return std::unexpected(os_error(errno));
+    return std::unexpected(support::os_error_text(errno));
   }
   for (const std::string& location : temporary_locations(environment)) {
     auto work = WorkDirectory::create(location);
@@ -165,7 +166,7 @@ std::expected<void, std::string> replace_appimage(std::span<const std::byte> pac
     }
     struct stat work_status {};
     if (stat(work->path().c_str(), &work_status) != 0) {
-      return std::unexpected(os_error(errno));
+      return std::unexpected(support::os_error_text(errno));
     }
     if (work_status.st_dev == program_status.st_dev) {
       return replace_from(*work, package, environment);

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 
-#include "core/update/install/os_error.h"
+#include "core/support/os_error.h"
 
 namespace larkpost::update::install {
 
@@ -20,7 +20,7 @@ std::expected<void, std::string> write_all(const FileCalls& calls, int fd,
       continue;
     }
     if (written < 0) {
-      return std::unexpected(os_error(errno));
+      return std::unexpected(support::os_error_text(errno));
     }
     data = data.subspan(static_cast<std::size_t>(written));
   }

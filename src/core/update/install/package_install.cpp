@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/update/install/os_error.h"
+#include "core/support/os_error.h"
 #include "core/update/install/password_text.h"
 #include "core/update/install/program_runner.h"
 #include "core/update/install/secret_buffer.h"
@@ -42,7 +42,7 @@ std::expected<void, std::string> write_package_file(const std::string& path,
                                                     std::span<const std::byte> package) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
-    return std::unexpected(os_error(errno));
+    return std::unexpected(support::os_error_text(errno));
   }
   std::span<const std::byte> rest = package;
   while (!rest.empty()) {
@@ -53,12 +53,12 @@ std::expected<void, std::string> write_package_file(const std::string& path,
     if (written < 0) {
       const int error = errno;
       close(fd);
-      return std::unexpected(os_error(error));
+      return std::unexpected(support::os_error_text(error));
     }
     rest = rest.subspan(static_cast<std::size_t>(written));
   }
   if (close(fd) != 0) {
-    return std::unexpected(os_error(errno));
+    return std::unexpected(support::os_error_text(errno));
   }
   return {};
 }

@@ -13,7 +13,7 @@
 #include <array>
 #include <utility>
 
-#include "core/update/install/os_error.h"
+#include "core/support/os_error.h"
 
 extern char** environ;
 
@@ -65,7 +65,7 @@ struct Pipe {
 std::expected<Pipe, std::string> make_pipe() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
-    return std::unexpected(os_error(errno));
+    return std::unexpected(support::os_error_text(errno));
   }
   return Pipe{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
 }
@@ -104,7 +104,7 @@ class SpawnSetup {
                                           const std::optional<std::string>& path_value) {
     const std::optional<std::string> file = find_program(name, path_value);
     if (!file) {
-      return std::unexpected(os_error(ENOENT));
+      return std::unexpected(support::os_error_text(ENOENT));
     }
     std::string program_name(name);
     std::vector<char*> argv{program_name.data()};
@@ -116,7 +116,7 @@ class SpawnSetup {
     const int result =
         posix_spawn(&pid, file->c_str(), &actions_, &attributes_, argv.data(), environ);
     if (result != 0) {
-      return std::unexpected(os_error(result));
+      return std::unexpected(support::os_error_text(result));
     }
     return pid;
   }
@@ -130,7 +130,7 @@ std::expected<ExitStatus, std::string> wait_for(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
-      return std::unexpected(os_error(errno));
+      return std::unexpected(support::os_error_text(errno));
     }
   }
   if (WIFEXITED(status)) {
@@ -240,7 +240,7 @@ std::expected<CapturedRun, std::string> run_capturing_output(
     return std::unexpected(status.error());
   }
   if (read_error != 0) {
-    return std::unexpected(os_error(read_error));
+    return std::unexpected(support::os_error_text(read_error));
   }
   run.status = *status;
   return run;
@@ -268,7 +268,7 @@ std::expected<ExitStatus, std::string> run_with_input(std::string_view name,
   stdin_pipe->write_end.reset();
   auto status = wait_for(*pid);
   if (write_error != 0) {
-    return std::unexpected(os_error(write_error));
+    return std::unexpected(support::os_error_text(write_error));
   }
   return status;
 }

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "core/update/install/os_error.h"
+#include "core/support/os_error.h"
 
 namespace larkpost::update::install {
 namespace {
@@ -39,7 +39,7 @@ std::vector<std::string> temporary_locations(const InstallEnvironment& environme
 std::expected<WorkDirectory, std::string> WorkDirectory::create(const std::string& location) {
   std::string path = location + "/" + kWorkDirectoryTemplate;
   if (mkdtemp(path.data()) == nullptr) {
-    return std::unexpected(os_error(errno));
+    return std::unexpected(support::os_error_text(errno));
   }
   return WorkDirectory(std::move(path));
 }
