@@ -109,7 +109,7 @@ std::expected<void, std::string> start_detached(std::string_view program,
       return std::unexpected(support::os_error_text(EINVAL));
     }
   }
-  std::optional<std::string> path = find_program(program, path_env);
+  std::optional<std::string> path = support::find_program(program, path_env);
   if (!path) {
     return std::unexpected(support::os_error_text(ENOENT));
   }

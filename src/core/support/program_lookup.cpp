@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace larkpost::services::shell {
+namespace larkpost::support {
 
 namespace {
 
@@ -14,15 +14,30 @@ bool is_executable_file(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+std::string default_search_path() {
+  const std::size_t size = confstr(_CS_PATH, nullptr, 0);
+  if (size == 0) {
+    return "/bin:/usr/bin";
+  }
+  std::string value(size, '\0');
+  confstr(_CS_PATH, value.data(), size);
+  value.pop_back();  // the terminating NUL that confstr writes
+  return value;
+}
+
 }  // namespace
 
 std::optional<std::string> find_program(std::string_view name, std::string_view path_env) {
-  if (name.empty()) {
-    return std::nullopt;
-  }
   if (name.find('/') != std::string_view::npos) {
     std::string path(name);
     return is_executable_file(path) ? std::optional(path) : std::nullopt;
+  }
+  return find_in_path_entries(name, path_env);
+}
+
+std::optional<std::string> find_in_path_entries(std::string_view name, std::string_view path_env) {
+  if (name.empty()) {
+    return std::nullopt;
   }
   std::size_t start = 0;
   while (start <= path_env.size()) {
@@ -30,8 +45,8 @@ std::optional<std::string> find_program(std::string_view name, std::string_view 
     if (end == std::string_view::npos) {
       end = path_env.size();
     }
-    std::string_view dir = path_env.substr(start, end - start);
-    std::string candidate = dir.empty() ? std::string(".") : std::string(dir);
+    const std::string_view entry = path_env.substr(start, end - start);
+    std::string candidate = entry.empty() ? std::string(".") : std::string(entry);
     candidate += '/';
     candidate += name;
     if (is_executable_file(candidate)) {
@@ -42,18 +57,13 @@ std::optional<std::string> find_program(std::string_view name, std::string_view 
   return std::nullopt;
 }
 
-std::string executable_search_path() {
-  if (const char* path = std::getenv("PATH")) {
-    return path;
-  }
-  std::size_t size = confstr(_CS_PATH, nullptr, 0);
-  if (size == 0) {
-    return {};
-  }
-  std::string fallback(size, '\0');
-  confstr(_CS_PATH, fallback.data(), size);
-  fallback.pop_back();  // the terminating NUL that confstr writes
-  return fallback;
+std::string search_path(const std::optional<std::string>& path_value) {
+  return path_value ? *path_value : default_search_path();
 }
 
-}  // namespace larkpost::services::shell
+std::string executable_search_path() {
+  const char* path = std::getenv("PATH");
+  return search_path(path != nullptr ? std::optional<std::string>(path) : std::nullopt);
+}
+
+}  // namespace larkpost::support

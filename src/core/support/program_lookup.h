@@ -4,16 +4,27 @@
 #include <string>
 #include <string_view>
 
-namespace larkpost::services::shell {
+namespace larkpost::support {
 
-// Finds the file that running `name` would execute, the way execvp searches: a name holding "/"
-// is taken as it is; otherwise each ":"-separated entry of `path_env` is tried in order (an empty
-// entry is the current directory), and the first regular file this process may execute wins.
-// `path_env` is the value of PATH; nothing is read from the environment. Any thread may call it.
+// Finding the file a program name runs. `path_env` is always the value of PATH to search, given
+// by the caller: nothing here reads the environment except executable_search_path(). Entries are
+// separated by ":" and tried in order, an empty entry meaning the current directory; the first
+// regular file this process may execute wins. Any thread may call these.
+
+// execvp's rule: a name holding "/" is the file itself, and PATH is not searched for it.
 [[nodiscard]] std::optional<std::string> find_program(std::string_view name,
                                                       std::string_view path_env);
 
-// The process's PATH, or the system's default search path (as execvp uses it) when PATH is unset.
+// Searches PATH's entries for every name, one holding "/" too, which is then looked for below
+// each entry. The update's install chain starts its fixed tool names this way.
+[[nodiscard]] std::optional<std::string> find_in_path_entries(std::string_view name,
+                                                              std::string_view path_env);
+
+// The value of PATH to search: `path_value` (PATH's value), or the system's default search path,
+// as execvp uses it, when PATH is unset.
+[[nodiscard]] std::string search_path(const std::optional<std::string>& path_value);
+
+// search_path() of this process's PATH.
 [[nodiscard]] std::string executable_search_path();
 
-}  // namespace larkpost::services::shell
+}  // namespace larkpost::support

@@ -10,7 +10,7 @@ namespace larkpost::services::os {
 LsbReleaseRun::LsbReleaseRun(support::HelperRun run) : run_(std::move(run)) {}
 
 std::optional<LsbReleaseRun> LsbReleaseRun::start(std::string_view path_env) {
-  std::optional<std::string> path = shell::find_program("lsb_release", path_env);
+  std::optional<std::string> path = support::find_program("lsb_release", path_env);
   if (!path) {
     return std::nullopt;
   }

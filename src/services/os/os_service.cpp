@@ -81,7 +81,7 @@ std::unique_ptr<larkpost::shell::Service> make_os_service(std::string version) {
 }
 
 std::unique_ptr<larkpost::shell::Service> make_os_service() {
-  return std::make_unique<OsService>(LsbReleaseRun::start(shell::executable_search_path()));
+  return std::make_unique<OsService>(LsbReleaseRun::start(support::executable_search_path()));
 }
 
 }  // namespace larkpost::services::os

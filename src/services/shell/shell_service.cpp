@@ -81,7 +81,7 @@ std::unique_ptr<larkpost::shell::Service> make_shell_service(OpenEnvironment env
 
 std::unique_ptr<larkpost::shell::Service> make_shell_service() {
   return std::make_unique<ShellService>([] {
-    return OpenEnvironment{executable_search_path(), running_under_wsl};
+    return OpenEnvironment{support::executable_search_path(), running_under_wsl};
   });
 }
 

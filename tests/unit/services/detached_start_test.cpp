@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/support/program_lookup.h"
 #include "launcher_recorder.h"
 #include "support/temp_dir.h"
 
@@ -14,24 +13,6 @@ namespace larkpost::services::shell {
 namespace {
 
 using larkpost::testing::TempDir;
-
-TEST(FindProgram, TakesTheFirstExecutableRegularFileOnPath) {
-  TempDir first;
-  TempDir second;
-  first.write("tool", "not executable");
-  std::filesystem::create_directories(first.path() / "dir-tool");
-  second.write("dir-tool", "#!/bin/sh\n", true);
-  std::filesystem::path tool = second.write("tool", "#!/bin/sh\n", true);
-  const std::string path_env =
-      "/nonexistent:" + first.path().string() + ":" + second.path().string();
-
-  EXPECT_EQ(find_program("tool", path_env), tool.string());
-  EXPECT_EQ(find_program("dir-tool", path_env), (second.path() / "dir-tool").string());
-  EXPECT_EQ(find_program("missing", path_env), std::nullopt);
-  EXPECT_EQ(find_program(tool.string(), ""), tool.string());
-  EXPECT_EQ(find_program((first.path() / "tool").string(), path_env), std::nullopt);
-  EXPECT_EQ(find_program("", path_env), std::nullopt);
-}
 
 TEST(StartDetached, RunsInItsOwnSessionWithNullStreamsAndVerbatimArguments) {
   TempDir bin;

@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,28 +13,12 @@
 #include <utility>
 
 #include "core/support/os_error.h"
+#include "core/support/program_lookup.h"
 
 extern char** environ;
 
 namespace larkpost::update::install {
 namespace {
-
-std::string default_search_path() {
-  const std::size_t length = confstr(_CS_PATH, nullptr, 0);
-  if (length == 0) {
-    return "/bin:/usr/bin";
-  }
-  std::string value(length, '\0');
-  confstr(_CS_PATH, value.data(), length);
-  value.resize(length - 1);
-  return value;
-}
-
-bool is_executable_file(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         access(path.c_str(), X_OK) == 0;
-}
 
 class FileDescriptor {
  public:
@@ -102,7 +85,8 @@ class SpawnSetup {
 
   std::expected<pid_t, std::string> spawn(std::string_view name, const ProgramArguments& arguments,
                                           const std::optional<std::string>& path_value) {
-    const std::optional<std::string> file = find_program(name, path_value);
+    const std::optional<std::string> file =
+        support::find_in_path_entries(name, support::search_path(path_value));
     if (!file) {
       return std::unexpected(support::os_error_text(ENOENT));
     }
@@ -171,24 +155,6 @@ int write_all_without_sigpipe(int fd, std::string_view bytes) {
 }
 
 }  // namespace
-
-std::optional<std::string> find_program(std::string_view name,
-                                        const std::optional<std::string>& path_value) {
-  const std::string search = path_value ? *path_value : default_search_path();
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = search.find(':', start);
-    const std::string directory = search.substr(start, end - start);
-    std::string candidate = (directory.empty() ? "." : directory) + "/" + std::string(name);
-    if (is_executable_file(candidate)) {
-      return candidate;
-    }
-    if (end == std::string::npos) {
-      return std::nullopt;
-    }
-    start = end + 1;
-  }
-}
 
 std::expected<ExitStatus, std::string> run_inherited(std::string_view name,
                                                      const ProgramArguments& arguments,

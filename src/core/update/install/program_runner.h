@@ -18,12 +18,6 @@ namespace larkpost::update::install {
 // Arguments after the program name; argv[0] is the program name itself.
 using ProgramArguments = std::vector<std::string>;
 
-// The file that the bare program name `name` resolves to: the first executable regular file
-// named `name` in the ':'-separated `path_value` (an empty entry meaning the working directory),
-// or in the system's default search path when `path_value` is absent.
-[[nodiscard]] std::optional<std::string> find_program(std::string_view name,
-                                                      const std::optional<std::string>& path_value);
-
 // The exit status when the program exited normally, std::nullopt when a signal ended it.
 using ExitStatus = std::optional<int>;
 
