@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/support/helper_run.h"
+#include "core/support/process_start.h"
 
 namespace larkpost::shell {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/support/helper_run.h"
+#include "core/support/process_start.h"
 
 namespace larkpost::services::os {
 

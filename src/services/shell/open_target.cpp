@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "core/support/detached_start.h"
+#include "core/support/process_start.h"
 #include "services/shell/open_scope.h"
 
 namespace larkpost::services::shell {
@@ -34,7 +34,7 @@ std::expected<void, std::string> open_target(std::string_view target,
   }
   if (program) {
     const std::string args[] = {std::string(target)};
-    return start_detached(*program, args, env.path_env);
+    return support::start_detached(*program, args, env.path_env);
   }
   std::expected<void, std::string> last_attempt;
   for (const Launcher& launcher : kLaunchers) {
@@ -46,7 +46,7 @@ std::expected<void, std::string> open_target(std::string_view target,
       args.emplace_back("open");
     }
     args.emplace_back(target);
-    last_attempt = start_detached(launcher.program, args, env.path_env);
+    last_attempt = support::start_detached(launcher.program, args, env.path_env);
     if (last_attempt) {
       return last_attempt;
     }

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "launcher_recorder.h"
 #include "services/shell/program_names.h"
+#include "support/launcher_recorder.h"
 #include "support/temp_dir.h"
 
 namespace larkpost::services::shell {
 namespace {
 
+using larkpost::testing::install_recording_launcher;
+using larkpost::testing::recorded_arguments;
 using larkpost::testing::TempDir;
-using testing::install_recording_launcher;
-using testing::recorded_arguments;
 using Args = std::vector<std::string>;
 
 OpenEnvironment environment(const TempDir& bin, bool under_wsl = false) {

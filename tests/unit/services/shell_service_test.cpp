@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher_recorder.h"
+#include "support/launcher_recorder.h"
 #include "support/service_call.h"
 #include "support/temp_dir.h"
 
@@ -14,10 +14,10 @@ namespace {
 
 using larkpost::testing::call;
 using larkpost::testing::error;
+using larkpost::testing::install_recording_launcher;
 using larkpost::testing::ok;
+using larkpost::testing::recorded_arguments;
 using larkpost::testing::TempDir;
-using services::testing::install_recording_launcher;
-using services::testing::recorded_arguments;
 using Args = std::vector<std::string>;
 
 const std::string kScopeMessage =

@@ -9,8 +9,9 @@
 #include <string_view>
 
 #include "core/support/os_error.h"
+#include "core/support/process_start.h"
+#include "core/support/program_lookup.h"
 #include "core/update/install/password_text.h"
-#include "core/update/install/program_runner.h"
 #include "core/update/install/secret_buffer.h"
 #include "core/update/install/work_directory.h"
 
@@ -84,21 +85,23 @@ std::optional<StagedPackage> stage_package(const PackageFormat& format,
   return std::nullopt;
 }
 
-bool succeeded(const std::expected<ExitStatus, std::string>& run) {
+bool succeeded(const std::expected<support::ExitStatus, std::string>& run) {
   return run && *run == 0;
 }
 
 // Asks the user for the password with zenity, else kdialog. std::nullopt when neither dialog
 // ran and exited with status 0.
-std::optional<SecretBuffer> ask_password(const InstallEnvironment& environment) {
-  const ProgramArguments zenity_arguments{"--password", "--title=Authentication Required",
-                                          "--text=" + std::string(kPasswordPrompt)};
-  const ProgramArguments kdialog_arguments{"--password", std::string(kPasswordPrompt)};
+std::optional<SecretBuffer> ask_password(std::string_view path_env) {
+  const support::ProgramArguments zenity_arguments{"--password", "--title=Authentication Required",
+                                                   "--text=" + std::string(kPasswordPrompt)};
+  const support::ProgramArguments kdialog_arguments{"--password", std::string(kPasswordPrompt)};
   for (const auto& [dialog, arguments] :
        {std::pair{"zenity", zenity_arguments}, std::pair{"kdialog", kdialog_arguments}}) {
-    auto run = run_capturing_output(dialog, arguments, environment.path);
-    if (run && run->status == 0) {
-      return password_from_dialog_output(run->standard_output.view());
+    SecretBuffer output;
+    const auto run = support::run_capturing_output(
+        dialog, arguments, path_env, [&output](std::string_view chunk) { output.append(chunk); });
+    if (succeeded(run)) {
+      return password_from_dialog_output(output.view());
     }
   }
   return std::nullopt;
@@ -117,21 +120,22 @@ std::expected<void, std::string> install_system_package(InstallProcedure procedu
   if (!staged) {
     return std::unexpected("failed to create temporary directory");
   }
-  const ProgramArguments tool_command{std::string(format.tool), std::string(format.tool_option),
-                                      staged->file};
+  const support::ProgramArguments tool_command{std::string(format.tool),
+                                               std::string(format.tool_option), staged->file};
+  const std::string path_env = support::search_path(environment.path);
 
-  if (succeeded(run_inherited("pkexec", tool_command, environment.path))) {
+  if (succeeded(support::run_inherited("pkexec", tool_command, path_env))) {
     return {};
   }
 
-  if (std::optional<SecretBuffer> password = ask_password(environment)) {
+  if (std::optional<SecretBuffer> password = ask_password(path_env)) {
     SecretBuffer input;
     input.append(password->view());
     input.append("\n");
     password.reset();
-    ProgramArguments sudo_arguments{"-S"};
+    support::ProgramArguments sudo_arguments{"-S"};
     sudo_arguments.insert(sudo_arguments.end(), tool_command.begin(), tool_command.end());
-    const auto run = run_with_input("sudo", sudo_arguments, environment.path, input.view());
+    const auto run = support::run_with_input("sudo", sudo_arguments, path_env, input.view());
     if (!run) {
       return std::unexpected(run.error());
     }
@@ -140,7 +144,7 @@ std::expected<void, std::string> install_system_package(InstallProcedure procedu
     }
   }
 
-  const auto last_resort = run_inherited("sudo", tool_command, environment.path);
+  const auto last_resort = support::run_inherited("sudo", tool_command, path_env);
   if (!last_resort) {
     return std::unexpected(last_resort.error());
   }

@@ -10,12 +10,11 @@
 
 #include "support/temp_dir.h"
 
-namespace larkpost::services::testing {
+namespace larkpost::testing {
 
 // Puts a program `name` into `bin` that writes its arguments, NUL-separated, to `<name>.args` in
 // `bin`, renaming into place so a reader never sees half a record.
-inline void install_recording_launcher(const larkpost::testing::TempDir& bin,
-                                       const std::string& name) {
+inline void install_recording_launcher(const TempDir& bin, const std::string& name) {
   const std::string record = (bin.path() / (name + ".args")).string();
   bin.write(name,
             "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + record + ".part' && mv '" + record +
@@ -25,8 +24,7 @@ inline void install_recording_launcher(const larkpost::testing::TempDir& bin,
 
 // The arguments the launcher `name` recorded. Detached launchers finish on their own time, so this
 // waits for the record; an empty list means none appeared within a generous grace period.
-inline std::vector<std::string> recorded_arguments(const larkpost::testing::TempDir& bin,
-                                                   const std::string& name) {
+inline std::vector<std::string> recorded_arguments(const TempDir& bin, const std::string& name) {
   const std::filesystem::path record = bin.path() / (name + ".args");
   for (int attempt = 0; attempt < 1000 && !std::filesystem::exists(record); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -41,4 +39,4 @@ inline std::vector<std::string> recorded_arguments(const larkpost::testing::Temp
   return arguments;
 }
 
-}  // namespace larkpost::services::testing
+}  // namespace larkpost::testing
