@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <string_view>
+#include <utility>
 
+#include "core/runtime/script_literal.h"
 #include "embed/larkpost_os_script.h"
 
 namespace larkpost::services::os {
@@ -24,12 +26,9 @@ std::string os_page_script(const OsDescription& description) {
       {"arch", description.arch},
       {"exe_extension", description.exe_extension},
   };
-  // ASCII-only output keeps U+2028/U+2029 escaped; replacing invalid UTF-8 keeps dump from
-  // throwing.
-  std::string literal = values.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
-  std::string script(reinterpret_cast<const char*>(larkpost_os_script), larkpost_os_script_size);
-  script.replace(script.find(kPlaceholder), kPlaceholder.size(), literal);
-  return script;
+  return larkpost::shell::fill_script_template(
+      {reinterpret_cast<const char*>(larkpost_os_script), larkpost_os_script_size},
+      {{kPlaceholder, std::move(values)}});
 }
 
 }  // namespace larkpost::services::os
