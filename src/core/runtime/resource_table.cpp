@@ -35,4 +35,13 @@ std::expected<void, std::string> ResourceTable::close(std::uint64_t id) {
   return {};
 }
 
+std::shared_ptr<ResourceTable> shared_resources(const AppHandle& app) {
+  if (auto table = app.state<ResourceTable>()) {
+    return table;
+  }
+  auto table = std::make_shared<ResourceTable>();
+  app.manage(table);
+  return table;
+}
+
 }  // namespace larkpost::shell

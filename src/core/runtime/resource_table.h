@@ -8,6 +8,8 @@
 #include <string>
 #include <typeindex>
 
+#include "core/runtime/app_handle.h"
+
 namespace larkpost::shell {
 
 // Objects the application keeps for pages between calls, under integer handles ("rid"s). Held
@@ -50,5 +52,10 @@ class ResourceTable {
   std::map<Id, Entry> entries_;
   Id next_id_ = 1;
 };
+
+// The application's resource table, created on first use and kept as application state. Call from
+// service initialisation (on the main thread), so that two services never create it at the same
+// time.
+std::shared_ptr<ResourceTable> shared_resources(const AppHandle& app);
 
 }  // namespace larkpost::shell

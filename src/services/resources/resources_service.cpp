@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/runtime/command_args.h"
-#include "services/resources/shared_resources.h"
+#include "core/runtime/resource_table.h"
 
 namespace larkpost::shell {
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "core/runtime/command_args.h"
+#include "core/runtime/resource_table.h"
 #include "gui/tray.h"
 #include "services/image/gui/image_codec.h"
-#include "services/resources/shared_resources.h"
 
 namespace larkpost::shell {
 

@@ -42,9 +42,8 @@ class UpdaterService : public shell::Service {
         ProgramFacts{current_package_kind(),
                      appimage != nullptr ? std::optional<std::string>(appimage) : std::nullopt},
     }));
-    if (!app.state<shell::ResourceTable>()) {
-      app.manage(std::make_shared<shell::ResourceTable>());
-    }
+    // The page commands keep offered releases and downloaded packages there.
+    shell::shared_resources(app);
     return {};
   }
 };

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "core/runtime/command_args.h"
+#include "core/runtime/resource_table.h"
 #include "services/image/gui/image_codec.h"
-#include "services/resources/shared_resources.h"
 
 namespace larkpost::shell {
 
