@@ -10,8 +10,8 @@
 #include "core/instance/single_instance_guard.h"
 #include "gui/shell.h"
 #include "services/notification/notification_service.h"
+#include "services/updater/background_update.h"
 #include "startup/app_context.h"
-#include "startup/background_update.h"
 #include "startup/context_thread.h"
 #include "startup/fatal.h"
 #include "startup/services.h"
@@ -34,7 +34,7 @@ void present_main_window(const shell::AppHandle& app) {
 
 void setup(const shell::AppHandle& app) {
   present_main_window(app);
-  start_background_update(app);
+  update::start_background_update(app);
 }
 
 void run_application(int argc, char** argv, instance::ClaimedName claimed) {

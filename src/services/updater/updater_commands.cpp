@@ -11,7 +11,8 @@
 #include "core/runtime/command_args.h"
 #include "core/runtime/resource_table.h"
 #include "core/support/rfc3339.h"
-#include "core/update/installation.h"
+#include "core/update/download.h"
+#include "core/update/install/install.h"
 #include "core/update/request_headers.h"
 #include "core/url/url.h"
 #include "services/updater/updater_settings.h"
@@ -266,8 +267,12 @@ void download_and_install(const shell::AppHandle& app, const shell::CommandCall&
   }
   app.spawn([reply, request = std::move(*request)] {
     const ChannelProgress progress = channel_progress(request.channel);
-    auto installed =
-        update::download_and_install(request.update, progress.on_progress, progress.on_finish);
+    auto package = update::download(request.update, progress.on_progress, progress.on_finish);
+    if (!package) {
+      reply.error(package.error().message);
+      return;
+    }
+    auto installed = install::install_update(request.update, *package);
     if (!installed) {
       reply.error(installed.error().message);
       return;
@@ -299,7 +304,7 @@ void install(const shell::AppHandle& app, const shell::CommandCall& call,
     return;
   }
   app.spawn([reply, update = std::move(*update), package = std::move(*package)] {
-    auto installed = install_update(*update, package->bytes);
+    auto installed = install::install_update(*update, package->bytes);
     if (!installed) {
       reply.error(installed.error().message);
       return;

@@ -81,7 +81,7 @@ class AppImageReplacementTest : public ::testing::Test {
 TEST_F(AppImageReplacementTest, PlainPackageKeepsThePermissionBitsAndDropsTheBackup) {
   const std::string package = "new program bytes, longer than the old ones";
 
-  ASSERT_TRUE(install(InstallProcedure::appimage, bytes_of(package), environment_).has_value());
+  ASSERT_TRUE(install_update(PackageKind::appimage, bytes_of(package), environment_).has_value());
 
   EXPECT_EQ(testing::read_file(program_), package);
   EXPECT_EQ(testing::file_mode(program_), kOldMode);
@@ -89,6 +89,19 @@ TEST_F(AppImageReplacementTest, PlainPackageKeepsThePermissionBitsAndDropsTheBac
   EXPECT_TRUE(backup_path().ends_with("/current_app.AppImage")) << backup_path();
   EXPECT_FALSE(std::filesystem::exists(backup_path()));
   EXPECT_THAT(testing::work_directories_in(tmp_), IsEmpty());
+}
+
+// Only deb and rpm builds go to the package tool; every other kind of build replaces its program.
+TEST_F(AppImageReplacementTest, EveryKindButDebAndRpmReplacesTheProgram) {
+  for (const PackageKind kind :
+       {PackageKind::appimage, PackageKind::msi, PackageKind::nsis, PackageKind::unknown}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    write_old_program();
+
+    ASSERT_TRUE(install_update(kind, bytes_of("new"), environment_).has_value());
+
+    EXPECT_EQ(testing::read_file(program_), "new");
+  }
 }
 
 TEST_F(AppImageReplacementTest, WorkDirectoryIsMadeOnTheProgramsFileSystem) {
@@ -112,7 +125,7 @@ TEST_F(AppImageReplacementTest, WorkDirectoryIsMadeOnTheProgramsFileSystem) {
     environment_.tmpdir = foreign.path();
     environment_.xdg_cache_home = test.xdg_cache_home;
 
-    ASSERT_TRUE(install(InstallProcedure::appimage, bytes_of("new"), environment_).has_value());
+    ASSERT_TRUE(install_update(PackageKind::appimage, bytes_of("new"), environment_).has_value());
 
     EXPECT_EQ(testing::read_file(program_), "new");
     EXPECT_TRUE(backup_path().starts_with(test.expected_location + "/larkpost-update-"))
@@ -137,7 +150,7 @@ TEST_F(AppImageReplacementTest, NoLocationOnTheProgramsFileSystemLeavesItUntouch
   environment_.tmpdir = foreign.path();
   environment_.xdg_cache_home = foreign.path();
 
-  const auto result = install(InstallProcedure::appimage, bytes_of("new"), environment_);
+  const auto result = install_update(PackageKind::appimage, bytes_of("new"), environment_);
 
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "temp directory is not on the same mount point as the AppImage");
@@ -173,7 +186,7 @@ TEST_F(AppImageReplacementTest, ArchiveInstallsTheFirstRegularAppImageEntry) {
     write_old_program();
     const std::string package = testing::gzip_tar(test.entries);
 
-    const auto result = install(InstallProcedure::appimage, bytes_of(package), environment_);
+    const auto result = install_update(PackageKind::appimage, bytes_of(package), environment_);
 
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(testing::read_file(program_), test.content);
@@ -203,7 +216,7 @@ TEST_F(AppImageReplacementTest, ArchiveWithoutAnAppImageEntryLeavesTheProgram) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
 
-    const auto result = install(InstallProcedure::appimage, bytes_of(test.package), environment_);
+    const auto result = install_update(PackageKind::appimage, bytes_of(test.package), environment_);
 
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), kNotFound);
@@ -221,7 +234,7 @@ TEST_F(AppImageReplacementTest, ArchiveCutShortLeavesTheProgram) {
   std::string package = testing::gzip_tar({{"Larkpost.AppImage", noise, 0755}});
   package.resize(package.size() / 2);
 
-  const auto result = install(InstallProcedure::appimage, bytes_of(package), environment_);
+  const auto result = install_update(PackageKind::appimage, bytes_of(package), environment_);
 
   ASSERT_FALSE(result.has_value());
   EXPECT_NE(result.error(), kNotFound);
@@ -242,7 +255,7 @@ TEST_F(AppImageReplacementTest, NewProgramIsOnDiskBeforeItIsSwappedInAndTheSwapA
     return exchange_paths(first, second);
   };
 
-  ASSERT_TRUE(install(InstallProcedure::appimage, bytes_of("new"), environment_).has_value());
+  ASSERT_TRUE(install_update(PackageKind::appimage, bytes_of("new"), environment_).has_value());
 
   EXPECT_THAT(calls, ElementsAre("fsync file", "exchange", "fsync directory"));
 }
@@ -274,7 +287,7 @@ TEST_F(AppImageReplacementTest, WithoutSwappingALinkIsTheBackupAndTheNewProgramI
       return ::rename(from, to);
     };
 
-    const auto result = install(InstallProcedure::appimage, bytes_of("new"), environment_);
+    const auto result = install_update(PackageKind::appimage, bytes_of("new"), environment_);
 
     if (test.installs) {
       ASSERT_TRUE(result.has_value()) << result.error();
@@ -326,7 +339,7 @@ TEST_F(AppImageReplacementTest, FailuresBeforeTheSwapLeaveTheProgramUntouched) {
       return ::fsync(fd);
     };
 
-    const auto result = install(InstallProcedure::appimage, bytes_of(test.package), environment_);
+    const auto result = install_update(PackageKind::appimage, bytes_of(test.package), environment_);
 
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), test.error);
@@ -362,7 +375,7 @@ TEST_F(AppImageReplacementTest, SwapThatCannotBeMadeDurableIsUndone) {
       return ::rename(from, to);
     };
 
-    const auto result = install(InstallProcedure::appimage, bytes_of("new"), environment_);
+    const auto result = install_update(PackageKind::appimage, bytes_of("new"), environment_);
 
     ASSERT_FALSE(result.has_value());
     if (test.restore_fails) {
@@ -398,7 +411,7 @@ TEST_F(AppImageReplacementTest, FailuresBeforeAWorkDirectoryIsChosenAreOperating
     environment_.tmpdir = test.tmpdir;
     environment_.xdg_cache_home = cache;
 
-    const auto result = install(InstallProcedure::appimage, bytes_of("new"), environment_);
+    const auto result = install_update(PackageKind::appimage, bytes_of("new"), environment_);
 
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), "No such file or directory");

@@ -35,7 +35,7 @@ class PackageInstallTest : public ::testing::Test {
   }
 
   std::expected<void, std::string> install_deb() {
-    return install(InstallProcedure::deb, bytes_of(kDebPackage), environment_);
+    return install_update(PackageKind::deb, bytes_of(kDebPackage), environment_);
   }
 
   // The package file path every tool received: "<tmp>/larkpost-update-XXXXXX/package.deb".
@@ -53,25 +53,24 @@ class PackageInstallTest : public ::testing::Test {
 TEST_F(PackageInstallTest, SignatureIsCheckedBeforeAnythingIsCreatedOrRun) {
   struct Case {
     const char* name;
-    InstallProcedure procedure;
+    PackageKind kind;
     std::string package;
     bool accepted;
   };
   const std::vector<Case> cases{
-      {"deb header alone, 21 bytes", InstallProcedure::deb, "!<arch>\ndebian-binary", true},
-      {"deb header cut to 20 bytes", InstallProcedure::deb, "!<arch>\ndebian-binar", false},
-      {"rpm given to a deb build", InstallProcedure::deb, kRpmPackage, false},
-      {"empty deb", InstallProcedure::deb, "", false},
-      {"rpm of 97 bytes", InstallProcedure::rpm, "\xED\xAB\xEE\xDB" + std::string(93, 'r'), true},
-      {"rpm of 96 bytes", InstallProcedure::rpm, "\xED\xAB\xEE\xDB" + std::string(92, 'r'), false},
-      {"deb given to an rpm build", InstallProcedure::rpm, kDebPackage + std::string(99, 'd'),
-       false},
+      {"deb header alone, 21 bytes", PackageKind::deb, "!<arch>\ndebian-binary", true},
+      {"deb header cut to 20 bytes", PackageKind::deb, "!<arch>\ndebian-binar", false},
+      {"rpm given to a deb build", PackageKind::deb, kRpmPackage, false},
+      {"empty deb", PackageKind::deb, "", false},
+      {"rpm of 97 bytes", PackageKind::rpm, "\xED\xAB\xEE\xDB" + std::string(93, 'r'), true},
+      {"rpm of 96 bytes", PackageKind::rpm, "\xED\xAB\xEE\xDB" + std::string(92, 'r'), false},
+      {"deb given to an rpm build", PackageKind::rpm, kDebPackage + std::string(99, 'd'), false},
   };
   tools_.add("pkexec", {0});
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const std::size_t runs_before = tools_.calls("pkexec").size();
-    const auto result = install(test.procedure, bytes_of(test.package), environment_);
+    const auto result = install_update(test.kind, bytes_of(test.package), environment_);
     if (test.accepted) {
       EXPECT_TRUE(result.has_value()) << result.error();
       EXPECT_EQ(tools_.calls("pkexec").size(), runs_before + 1);
@@ -104,7 +103,7 @@ TEST_F(PackageInstallTest, PkexecInstallsTheDebWithDpkg) {
 TEST_F(PackageInstallTest, RpmIsInstalledWithRpmUpgrade) {
   tools_.add("pkexec", {0});
 
-  ASSERT_TRUE(install(InstallProcedure::rpm, bytes_of(kRpmPackage), environment_).has_value());
+  ASSERT_TRUE(install_update(PackageKind::rpm, bytes_of(kRpmPackage), environment_).has_value());
 
   const auto calls = tools_.calls("pkexec");
   ASSERT_EQ(calls.size(), 1u);

@@ -65,8 +65,8 @@ TEST(RealDebPackage, PkexecInstallsItIntoAScratchRoot) {
   environment.tmpdir = tmp;
   environment.installed_program = "/usr/bin/larkpost-desktop";
 
-  const auto result = install(
-      InstallProcedure::deb, std::as_bytes(std::span(package.data(), package.size())), environment);
+  const auto result = install_update(
+      PackageKind::deb, std::as_bytes(std::span(package.data(), package.size())), environment);
 
   ASSERT_TRUE(result.has_value()) << result.error() << "\n" << testing::read_file(dpkg_errors);
   const auto calls = tools.calls("pkexec");

@@ -7,7 +7,7 @@
 
 #include "minisign_tool.h"
 #include "scripted_server.h"
-#include "services/updater/background_task.h"
+#include "services/updater/background_update.h"
 #include "support/fake_runtime.h"
 
 namespace larkpost::update {

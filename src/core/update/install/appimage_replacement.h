@@ -9,9 +9,9 @@
 
 namespace larkpost::update::install {
 
-// The appimage half of install(): replaces the installed program with the package in one atomic
-// step once the new program is complete on disk, keeping the old program as a backup on the same
-// file system until that step is durable.
+// install_update()'s procedure for every kind but deb and rpm: replaces the installed program with
+// the package in one atomic step once the new program is complete on disk, keeping the old program
+// as a backup on the same file system until that step is durable.
 [[nodiscard]] std::expected<void, std::string> replace_appimage(
     std::span<const std::byte> package, const InstallEnvironment& environment);
 

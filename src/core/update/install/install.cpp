@@ -4,8 +4,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
+#include "core/update/available_update.h"
 #include "core/update/install/appimage_replacement.h"
 #include "core/update/install/package_install.h"
 
@@ -44,13 +46,30 @@ InstallEnvironment process_install_environment(std::string installed_program) {
   return environment;
 }
 
-std::expected<void, std::string> install(InstallProcedure procedure,
-                                         std::span<const std::byte> package,
-                                         const InstallEnvironment& environment) {
-  if (procedure == InstallProcedure::appimage) {
-    return replace_appimage(package, environment);
+std::expected<void, std::string> install_update(PackageKind kind,
+                                                std::span<const std::byte> package,
+                                                const InstallEnvironment& environment) {
+  switch (kind) {
+    case PackageKind::deb:
+    case PackageKind::rpm:
+      return install_system_package(kind, package, environment);
+    case PackageKind::appimage:
+    case PackageKind::msi:
+    case PackageKind::nsis:
+    case PackageKind::unknown:
+      break;
   }
-  return install_system_package(procedure, package, environment);
+  return replace_appimage(package, environment);
+}
+
+std::expected<void, UpdateError> install_update(const AvailableUpdate& update,
+                                                std::span<const std::byte> package) {
+  auto installed = install_update(update.package_kind, package,
+                                  process_install_environment(update.installed_program));
+  if (!installed) {
+    return std::unexpected(UpdateError{std::move(installed.error())});
+  }
+  return {};
 }
 
 }  // namespace larkpost::update::install

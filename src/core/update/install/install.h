@@ -7,12 +7,14 @@
 #include <string>
 
 #include "core/update/install/file_calls.h"
+#include "core/update/package_kind.h"
+#include "core/update/update_error.h"
+
+namespace larkpost::update {
+struct AvailableUpdate;
+}  // namespace larkpost::update
 
 namespace larkpost::update::install {
-
-// How a verified package is put in place. The caller picks it from the package kind this copy
-// was built for: deb → deb, rpm → rpm, every other kind → appimage.
-enum class InstallProcedure { deb, rpm, appimage };
 
 // Everything installation takes from outside the process. The program builds it with
 // process_install_environment(); tests build their own.
@@ -36,8 +38,10 @@ struct InstallEnvironment {
 // with a change to it.
 [[nodiscard]] InstallEnvironment process_install_environment(std::string installed_program);
 
-// Installs a verified package and blocks the calling thread until the package tools and password
-// prompts have finished; call it from a worker thread, never from the GTK main thread.
+// Installs a verified package the way the package kind this copy was built for asks: deb and rpm
+// with the package tool, every other kind (appimage, and msi, nsis and unknown too) by replacing
+// the installed program. Blocks the calling thread until the package tools and password prompts
+// have finished; call it from a worker thread, never from the GTK main thread.
 //
 // deb and rpm: the package must carry the format's signature bytes ("invalid updater binary
 // format" before anything is created or run); it is written to "package.deb"/"package.rpm" in a
@@ -45,7 +49,7 @@ struct InstallEnvironment {
 // with a password from zenity or kdialog, then sudo on the terminal ("Failed to install
 // package"). No usable temporary location: "failed to create temporary directory".
 //
-// appimage: the new program is written completely into a work directory on the installed
+// Every other kind: the new program is written completely into a work directory on the installed
 // program's file system ("temp directory is not on the same mount point as the AppImage" when
 // there is none), from the first regular "*.AppImage" entry when the package is a gzip-compressed
 // tar ("binary for the current target not found in the archive" without one), else from the
@@ -59,8 +63,12 @@ struct InstallEnvironment {
 //
 // The work directory is removed whatever the outcome, except in that last case. Other failures
 // carry the operating system's message, e.g. "No such file or directory".
-[[nodiscard]] std::expected<void, std::string> install(InstallProcedure procedure,
-                                                       std::span<const std::byte> package,
-                                                       const InstallEnvironment& environment);
+[[nodiscard]] std::expected<void, std::string> install_update(
+    PackageKind kind, std::span<const std::byte> package, const InstallEnvironment& environment);
+
+// What the updater service calls: install_update of the update's package kind, for its installed
+// program, with process_install_environment(); the error is the procedure's message.
+[[nodiscard]] std::expected<void, UpdateError> install_update(const AvailableUpdate& update,
+                                                              std::span<const std::byte> package);
 
 }  // namespace larkpost::update::install

@@ -109,10 +109,10 @@ std::optional<SecretBuffer> ask_password(std::string_view path_env) {
 
 }  // namespace
 
-std::expected<void, std::string> install_system_package(InstallProcedure procedure,
+std::expected<void, std::string> install_system_package(PackageKind kind,
                                                         std::span<const std::byte> package,
                                                         const InstallEnvironment& environment) {
-  const PackageFormat& format = procedure == InstallProcedure::rpm ? kRpm : kDeb;
+  const PackageFormat& format = kind == PackageKind::rpm ? kRpm : kDeb;
   if (!matches(format, package)) {
     return std::unexpected("invalid updater binary format");
   }

@@ -1,0 +1,45 @@
+#include "services/updater/background_update.h"
+
+#include <iostream>
+
+#include "core/update/download.h"
+#include "core/update/install/install.h"
+#include "services/updater/updater_settings.h"
+
+namespace larkpost::update {
+
+namespace {
+
+void report_failure(std::ostream& errors, const UpdateError& error) {
+  // One write, so the line cannot interleave with another thread's output.
+  errors << ("updater install failed: " + error.message + "\n") << std::flush;
+}
+
+}  // namespace
+
+void start_background_update(const shell::AppHandle& app) {
+  app.spawn([app] { run_background_update(app, std::cerr); });
+}
+
+void run_background_update(const shell::AppHandle& app, std::ostream& errors) {
+  auto checker = make_update_checker(app);
+  if (!checker) {
+    return;
+  }
+  auto outcome = checker->check();
+  if (!outcome || !*outcome) {
+    return;
+  }
+  const AvailableUpdate& update = **outcome;
+  auto package = download(
+      update, [](std::size_t, std::optional<std::uint64_t>) {}, [] {});
+  if (!package) {
+    report_failure(errors, package.error());
+    return;
+  }
+  if (auto installed = install::install_update(update, *package); !installed) {
+    report_failure(errors, installed.error());
+  }
+}
+
+}  // namespace larkpost::update
