@@ -56,18 +56,10 @@ struct ChildPlan {
   int report_fd;  // close-on-exec: end of file there means the program image is running
 };
 
+// The errno goes through the pipe in one write, which a pipe never splits (it is below PIPE_BUF),
+// so the reader gets all of it or nothing.
 void report_errno(int report_fd, int error_number) {
-  const char* bytes = reinterpret_cast<const char*>(&error_number);
-  std::size_t written = 0;
-  while (written < sizeof error_number) {
-    const ssize_t n = write(report_fd, bytes + written, sizeof error_number - written);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return;
-    }
-    written += static_cast<std::size_t>(n);
+  while (write(report_fd, &error_number, sizeof error_number) < 0 && errno == EINTR) {
   }
 }
 
@@ -161,19 +153,10 @@ void default_signal_actions() {
 // that held the close-on-exec pipe.
 int read_start_error(int report_fd) {
   int error_number = 0;
-  char* bytes = reinterpret_cast<char*>(&error_number);
-  std::size_t received = 0;
-  while (received < sizeof error_number) {
-    const ssize_t n = read(report_fd, bytes + received, sizeof error_number - received);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      break;
-    }
-    received += static_cast<std::size_t>(n);
+  ssize_t received = 0;
+  while ((received = read(report_fd, &error_number, sizeof error_number)) < 0 && errno == EINTR) {
   }
-  return received == sizeof error_number ? error_number : 0;
+  return received == static_cast<ssize_t>(sizeof error_number) ? error_number : 0;
 }
 
 // The wait status of `child` once it has ended; nullopt, with errno telling why, when it cannot be
@@ -189,8 +172,8 @@ std::optional<int> wait_for_end(pid_t child) {
 }
 
 // Starts `file` with `argv` (argv[0] included) as `setup` says and returns once the program image
-// is running, with the process it made: the program's, or the intermediate one of a detached
-// start, which the caller reaps either way.
+// is running, with the process it made for the caller to reap: the program's own, or the
+// intermediate one of a detached start. A start that fails has reaped it already.
 std::expected<pid_t, StartFailure> start_process(const std::string& file,
                                                  const std::vector<std::string>& argv,
                                                  const ChildSetup& setup) {
