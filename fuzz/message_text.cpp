@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using larkpost::fuzz::require;
   namespace bridge = larkpost::bridge;
-  namespace shell = larkpost::shell;
+  namespace runtime = larkpost::runtime;
 
   const auto text = larkpost::fuzz::text_of(data, size);
   if (const auto relayed = bridge::parse_relayed(text); !relayed) {
@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!call.error().empty(), "a refusal says why");
     return 0;
   }
-  for (const shell::Answer& answer :
-       {shell::Answer::success_body(call->payload), shell::Answer::failure(call->command)}) {
+  for (const runtime::Answer& answer :
+       {runtime::Answer::success_body(call->payload), runtime::Answer::failure(call->command)}) {
     const std::string script = bridge::answer_script(call->command, *call, answer);
     for (const char c : script) {
       require(static_cast<unsigned char>(c) < 0x80, "the answer script is ASCII");

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const bridge::SchemeAnswer answer =
-      bridge::answer_call(larkpost::shell::Answer::success_body(call->payload));
+      bridge::answer_call(larkpost::runtime::Answer::success_body(call->payload));
   require(answer.status == 200, "an answered call has status 200");
   require(!answer.content_type.empty(), "an answered call has a content type");
   return 0;

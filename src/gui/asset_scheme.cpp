@@ -6,7 +6,7 @@
 #include "core/url/url.h"
 #include "gui/scheme_response.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 namespace {
 
@@ -49,4 +49,4 @@ void register_asset_scheme(WebKitWebContext* web, const char* scheme,
                                          const_cast<assets::AssetSource*>(&assets), nullptr);
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

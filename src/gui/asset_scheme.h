@@ -4,11 +4,11 @@
 
 #include "core/assets/asset_source.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 // Answers every request on `scheme` from the embedded asset table; nothing reaches the file
 // system. `assets` must outlive `web`.
 void register_asset_scheme(WebKitWebContext* web, const char* scheme,
                            const assets::AssetSource& assets);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

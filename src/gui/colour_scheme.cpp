@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 namespace {
 
@@ -104,4 +104,4 @@ void follow_desktop_colour_scheme() {
   g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, nullptr);
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 // GTK's dark-theme preference for the desktop portal's appearance setting "color-scheme":
 // 1 (prefer dark) gives true, 0 (no preference) and 2 (prefer light) give false. `value` is the
@@ -19,4 +19,4 @@ namespace larkpost::shell {
 // thread, once, after GTK is initialised.
 void follow_desktop_colour_scheme();
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

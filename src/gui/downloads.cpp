@@ -9,7 +9,7 @@
 #include "core/support/safe_file_name.h"
 #include "core/window/partial_file.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 // What the shell keeps about one download. It lives as long as the download object.
 struct Downloads::Transfer {
@@ -53,7 +53,7 @@ gboolean deliver_queued_answer(gpointer data) {
 
 }  // namespace
 
-void Downloads::attach(WebKitWebContext* web, AppHandle app) {
+void Downloads::attach(WebKitWebContext* web, runtime::AppHandle app) {
   app_ = std::move(app);
   g_signal_connect(web, "download-started", G_CALLBACK(on_started), this);
 }
@@ -107,7 +107,8 @@ void Downloads::save_to(WebKitDownload* download, Transfer& transfer, const Save
     webkit_download_cancel(download);
     return;
   }
-  auto partial = reserve_partial_file(std::filesystem::path(*answer).parent_path().string());
+  auto partial =
+      window::reserve_partial_file(std::filesystem::path(*answer).parent_path().string());
   if (!partial) {
     // Nothing can be written there; the download ends as failed.
     webkit_download_cancel(download);
@@ -133,7 +134,7 @@ void Downloads::on_failed(WebKitDownload*, GError*, gpointer data) {
     }
   }
   if (!transfer.partial.empty()) {
-    discard_partial_file(transfer.partial);
+    window::discard_partial_file(transfer.partial);
   }
 }
 
@@ -142,15 +143,15 @@ void Downloads::on_finished(WebKitDownload* download, gpointer data) {
   Downloads& self = *transfer.owner;
   if (!transfer.ended && !transfer.partial.empty()) {
     Record& record = self.records_[*transfer.record];
-    if (complete_partial_file(transfer.partial, transfer.target)) {
+    if (window::complete_partial_file(transfer.partial, transfer.target)) {
       record.state = State::Complete;
       self.finished_(*self.app_, std::filesystem::path(transfer.target).filename().string());
     } else {
-      discard_partial_file(transfer.partial);
+      window::discard_partial_file(transfer.partial);
       record.state = State::Failed;
     }
   }
   g_object_unref(download);
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

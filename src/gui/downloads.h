@@ -11,7 +11,7 @@
 #include "core/runtime/download_hook.h"
 #include "gui/save_dialog.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 // Every download of the application's web views asks first: the save dialog opens in the user's
 // Downloads folder (the home directory when there is none) with a safe name proposed, over the
@@ -29,12 +29,12 @@ class Downloads {
     State state = State::Asking;
   };
 
-  explicit Downloads(DownloadHook finished) : finished_(std::move(finished)) {}
+  explicit Downloads(runtime::DownloadHook finished) : finished_(std::move(finished)) {}
   Downloads(const Downloads&) = delete;
   Downloads& operator=(const Downloads&) = delete;
 
   // Takes over the downloads of `web`. Once only.
-  void attach(WebKitWebContext* web, AppHandle app);
+  void attach(WebKitWebContext* web, runtime::AppHandle app);
 
   // For the test hooks: the next save dialog is not shown but answered with `answer`, as a person
   // would answer it. Answers are used in the order given.
@@ -50,10 +50,10 @@ class Downloads {
   static void on_finished(WebKitDownload* download, gpointer data);
   void save_to(WebKitDownload* download, Transfer& transfer, const SaveAnswer& answer);
 
-  DownloadHook finished_;
-  std::optional<AppHandle> app_;
+  runtime::DownloadHook finished_;
+  std::optional<runtime::AppHandle> app_;
   std::deque<SaveAnswer> answers_;
   std::vector<Record> records_;
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

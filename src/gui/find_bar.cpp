@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 namespace {
 
@@ -122,8 +122,9 @@ void FindBar::search() {
   if (*text == '\0') {
     webkit_find_controller_search_finish(controller_);
   } else {
-    webkit_find_controller_search(controller_, text, kFindOptions, FindStatus::kCountLimit);
-    webkit_find_controller_count_matches(controller_, text, kFindOptions, FindStatus::kCountLimit);
+    webkit_find_controller_search(controller_, text, kFindOptions, window::FindStatus::kCountLimit);
+    webkit_find_controller_count_matches(controller_, text, kFindOptions,
+                                         window::FindStatus::kCountLimit);
   }
   show_status();
 }
@@ -181,4 +182,4 @@ void FindBar::on_counted(WebKitFindController*, guint matches, gpointer self) {
   bar->show_status();
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

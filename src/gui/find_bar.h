@@ -7,7 +7,7 @@
 
 #include "core/window/find_status.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 enum class FindDirection { forward, backward };
 
@@ -49,8 +49,8 @@ class FindBar {
   GtkSearchBar* bar_;
   GtkEntry* entry_;
   GtkLabel* status_label_;
-  FindStatus status_;
+  window::FindStatus status_;
   std::string searched_;  // the text the find controller searches for
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

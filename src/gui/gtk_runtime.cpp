@@ -12,10 +12,11 @@
 #include "gui/test_hooks.h"
 #include "gui/web_context.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
-GtkRuntime::GtkRuntime(Context context, ServiceList services, WindowServices window_services,
-                       SetupHook setup, DownloadHook download_finished)
+GtkRuntime::GtkRuntime(runtime::Context context, runtime::ServiceList services,
+                       WindowServices window_services, runtime::SetupHook setup,
+                       runtime::DownloadHook download_finished)
     : context_(std::move(context)),
       services_(std::move(services)),
       window_services_(std::move(window_services)),
@@ -23,7 +24,8 @@ GtkRuntime::GtkRuntime(Context context, ServiceList services, WindowServices win
       downloads_(std::move(download_finished)) {}
 
 std::expected<void, std::string> GtkRuntime::start() {
-  sandbox_probe_ = start_sandbox_probe(kBubblewrapPath, namespace_test_arguments("/bin/true"));
+  sandbox_probe_ = window::start_sandbox_probe(window::kBubblewrapPath,
+                                               window::namespace_test_arguments("/bin/true"));
   // Docks match windows to desktop entries by the package name, whatever argv[0] was: it is the
   // Wayland app id and both halves of WM_CLASS, which the desktop entry's StartupWMClass names.
   // The program name must be set before GTK starts, the class after (starting GTK sets it from
@@ -43,7 +45,7 @@ std::expected<void, std::string> GtkRuntime::start() {
   gdk_set_program_class(package_name);
 
   // Without the status-area icon's library start-up stops here, before any web process starts.
-  auto indicator = load_appindicator();
+  auto indicator = window::load_appindicator();
   if (!indicator) {
     return std::unexpected(indicator.error());
   }
@@ -56,7 +58,7 @@ std::expected<void, std::string> GtkRuntime::start() {
   if (!key) {
     return std::unexpected(key.error());
   }
-  put_state(typeid(ChannelStore), std::make_shared<ChannelStore>());
+  put_state(typeid(runtime::ChannelStore), std::make_shared<runtime::ChannelStore>());
   bridge_ = std::make_unique<PageBridge>(
       std::move(*key), services_, context_.config,
       [this](std::function<void()> work) { main_loop_.post(std::move(work)); });
@@ -73,7 +75,7 @@ std::expected<void, std::string> GtkRuntime::start() {
   tray_.emplace(std::move(*tray));
 
   if (auto initialised =
-          services_.initialise_all(AppHandle(shared_from_this()), context_.config.plugins);
+          services_.initialise_all(runtime::AppHandle(shared_from_this()), context_.config.plugins);
       !initialised) {
     return initialised;
   }
@@ -89,13 +91,13 @@ void GtkRuntime::on_activate(GtkApplication*, gpointer self) {
   auto* runtime = static_cast<GtkRuntime*>(self);
   follow_desktop_colour_scheme();
   runtime->show_windows();
-  runtime->setup_(AppHandle(runtime->shared_from_this()));
+  runtime->setup_(runtime::AppHandle(runtime->shared_from_this()));
   start_test_hooks(*runtime);
 }
 
 void GtkRuntime::on_shutdown(GtkApplication*, gpointer self) {
   auto* runtime = static_cast<GtkRuntime*>(self);
-  runtime->services_.notify_exit(AppHandle(runtime->shared_from_this()));
+  runtime->services_.notify_exit(runtime::AppHandle(runtime->shared_from_this()));
   runtime->tray_.reset();
 }
 
@@ -117,10 +119,10 @@ void GtkRuntime::create_windows() {
     if (web_ == nullptr) {
       web_ = create_web_context(context_, web_sandbox());
       bridge_->register_scheme(web_);
-      downloads_.attach(web_, AppHandle(shared_from_this()));
+      downloads_.attach(web_, runtime::AppHandle(shared_from_this()));
     }
     auto window = std::make_unique<WebWindow>(config, context_, web_);
-    bridge_->attach(window->web_view(), config.label, AppHandle(shared_from_this()));
+    bridge_->attach(window->web_view(), config.label, runtime::AppHandle(shared_from_this()));
     gtk_application_add_window(app_, window->window());
     using Entry = std::pair<GtkRuntime*, std::string>;
     g_signal_connect_data(
@@ -156,12 +158,13 @@ void GtkRuntime::show_windows() {
 }
 
 bool GtkRuntime::web_sandbox() {
-  std::optional<ProbeOutcome> probe;
+  std::optional<window::ProbeOutcome> probe;
   if (sandbox_probe_) {
     probe = sandbox_probe_->finish();
     sandbox_probe_.reset();
   }
-  const SandboxChoice choice = choose_sandbox(probe, access(kDbusProxyPath, X_OK) == 0);
+  const window::SandboxChoice choice =
+      window::choose_sandbox(probe, access(window::kDbusProxyPath, X_OK) == 0);
   if (!choice.enabled) {
     std::fprintf(stderr, "%s\n", choice.notice.c_str());
   }
@@ -174,7 +177,8 @@ void GtkRuntime::forget_window(const std::string& label) {
     labels_.erase(label);
   }
   windows_.erase(label);
-  std::static_pointer_cast<ChannelStore>(get_state(typeid(ChannelStore)))->drop_window(label);
+  std::static_pointer_cast<runtime::ChannelStore>(get_state(typeid(runtime::ChannelStore)))
+      ->drop_window(label);
 }
 
 bool GtkRuntime::has_window(std::string_view label) const {
@@ -182,7 +186,7 @@ bool GtkRuntime::has_window(std::string_view label) const {
   return labels_.contains(label);
 }
 
-void GtkRuntime::post(std::string label, WindowRequest request) {
+void GtkRuntime::post(std::string label, runtime::WindowRequest request) {
   main_loop_.post(
       [self = shared_from_this(), label = std::move(label), request = std::move(request)] {
         if (auto found = self->windows_.find(label); found != self->windows_.end()) {
@@ -225,4 +229,4 @@ std::shared_ptr<void> GtkRuntime::get_state(std::type_index type) const {
   return found == state_.end() ? nullptr : found->second;
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

@@ -25,24 +25,25 @@
 #include "gui/web_window.h"
 #include "gui/window_access.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 // The shell's Runtime on GTK and WebKitGTK. Windows live on the main thread; what other threads
 // may touch (window labels, state, the queues) is guarded.
-class GtkRuntime final : public Runtime,
+class GtkRuntime final : public runtime::Runtime,
                          public WindowAccess,
                          public std::enable_shared_from_this<GtkRuntime> {
  public:
-  GtkRuntime(Context context, ServiceList services, WindowServices window_services, SetupHook setup,
-             DownloadHook download_finished);
+  GtkRuntime(runtime::Context context, runtime::ServiceList services,
+             WindowServices window_services, runtime::SetupHook setup,
+             runtime::DownloadHook download_finished);
 
   // The build steps that need the runtime to exist already (services receive handles to it).
   [[nodiscard]] std::expected<void, std::string> start();
   [[nodiscard]] int run_loop();
 
-  const Context& context() const override { return context_; }
+  const runtime::Context& context() const override { return context_; }
   bool has_window(std::string_view label) const override;
-  void post(std::string label, WindowRequest request) override;
+  void post(std::string label, runtime::WindowRequest request) override;
   void spawn(std::function<void()> task) override { tasks_->spawn(std::move(task)); }
   void put_state(std::type_index type, std::shared_ptr<void> value) override;
   std::shared_ptr<void> get_state(std::type_index type) const override;
@@ -69,10 +70,10 @@ class GtkRuntime final : public Runtime,
   void forget_window(const std::string& label);
   [[nodiscard]] std::vector<std::string> page_scripts() const;
 
-  const Context context_;
-  ServiceList services_;
+  const runtime::Context context_;
+  runtime::ServiceList services_;
   WindowServices window_services_;
-  SetupHook setup_;
+  runtime::SetupHook setup_;
   GtkApplication* app_ = nullptr;
   WebKitWebContext* web_ = nullptr;
   std::optional<support::HelperRun> sandbox_probe_;
@@ -81,7 +82,7 @@ class GtkRuntime final : public Runtime,
   Downloads downloads_;
   MainLoopQueue main_loop_;
   // Never destroyed: tasks still running when the process ends are abandoned.
-  TaskRunner* tasks_ = new TaskRunner(4);
+  runtime::TaskRunner* tasks_ = new runtime::TaskRunner(4);
 
   std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;  // main thread
   mutable std::mutex labels_mutex_;
@@ -90,4 +91,4 @@ class GtkRuntime final : public Runtime,
   std::unordered_map<std::type_index, std::shared_ptr<void>> state_;
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

@@ -4,7 +4,7 @@
 
 #include <glib.h>
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 void MainLoopQueue::post(std::function<void()> work) {
   bool schedule = false;
@@ -36,4 +36,4 @@ int MainLoopQueue::drain(void* self) {
   return G_SOURCE_REMOVE;
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

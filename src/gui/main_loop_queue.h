@@ -4,7 +4,7 @@
 #include <functional>
 #include <mutex>
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 // Work handed to the main thread from any thread. Items run on the default GLib main context in
 // the order they were queued.
@@ -20,4 +20,4 @@ class MainLoopQueue {
   bool scheduled_ = false;
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

@@ -8,7 +8,7 @@
 #include "gui/scheme_response.h"
 #include "gui/web_context.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 namespace {
 
@@ -55,20 +55,21 @@ void finish(WebKitURISchemeRequest* request, bridge::SchemeAnswer answer) {
 
 }  // namespace
 
-PageBridge::PageBridge(std::string invoke_key, const ServiceList& services,
-                       const ConfigRecord& config, MainThreadPoster to_main)
+PageBridge::PageBridge(std::string invoke_key, const runtime::ServiceList& services,
+                       const runtime::ConfigRecord& config, MainThreadPoster to_main)
     : invoke_key_(invoke_key),
       freeze_prototype_(config.security.freeze_prototype),
       dispatcher_(std::move(invoke_key), bridge::permission_table(services), origin_rules(),
                   services),
       to_main_(std::move(to_main)) {}
 
-std::vector<PageScript> PageBridge::page_scripts(
-    const WindowConfig& window, const std::vector<std::string>& service_scripts) const {
+std::vector<runtime::PageScript> PageBridge::page_scripts(
+    const runtime::WindowConfig& window, const std::vector<std::string>& service_scripts) const {
   auto own =
       bridge::bridge_page_scripts(invoke_key_, freeze_prototype_, window.label, window.label);
   // The relay first, so that it listens before any other script can post.
-  std::vector<PageScript> scripts{{std::move(own.relay), std::string(bridge::names::kBridgeWorld)}};
+  std::vector<runtime::PageScript> scripts{
+      {std::move(own.relay), std::string(bridge::names::kBridgeWorld)}};
   const auto add = [&scripts](const std::vector<std::string>& group) {
     for (const auto& source : group) {
       scripts.push_back({source, ""});
@@ -88,7 +89,7 @@ void PageBridge::register_scheme(WebKitWebContext* web) {
   webkit_web_context_register_uri_scheme(web, scheme.c_str(), on_scheme_request, this, nullptr);
 }
 
-void PageBridge::attach(WebKitWebView* view, const std::string& label, AppHandle app) {
+void PageBridge::attach(WebKitWebView* view, const std::string& label, runtime::AppHandle app) {
   pages_.insert_or_assign(view, Page{label, std::move(app)});
   g_object_weak_ref(
       G_OBJECT(view),
@@ -114,7 +115,7 @@ void PageBridge::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpo
   auto page = pages.find(view);
   if (page == pages.end())
     return;
-  if (auto store = page->second.app.state<ChannelStore>()) {
+  if (auto store = page->second.app.state<runtime::ChannelStore>()) {
     store->drop_window(page->second.label);
   }
 }
@@ -149,7 +150,7 @@ void PageBridge::answer_scheme(WebKitURISchemeRequest* request) {
   }
   // The request stays alive until its answer, which may come from another thread.
   g_object_ref(request);
-  Reply reply([request, to_main = to_main_](Answer answer) {
+  runtime::Reply reply([request, to_main = to_main_](runtime::Answer answer) {
     to_main([request, answer = std::move(answer)] {
       finish(request, bridge::answer_call(answer));
       g_object_unref(request);
@@ -182,7 +183,8 @@ void PageBridge::answer_message(WebKitWebView* view, std::string text) {
   auto call = bridge::parse_message(relayed->text, relayed->url);
   if (!call)
     return;
-  Reply reply([this, view, document = relayed->document, call = *call](Answer answer) {
+  runtime::Reply reply([this, view, document = relayed->document,
+                        call = *call](runtime::Answer answer) {
     to_main_([this, view, script = bridge::answer_script(document, call, answer)] {
       if (!pages_.contains(view))
         return;
@@ -194,4 +196,4 @@ void PageBridge::answer_message(WebKitWebView* view, std::string text) {
   dispatcher_.dispatch(page->second.app, *call, {page->second.label, page->second.label}, reply);
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

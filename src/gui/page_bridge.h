@@ -12,7 +12,7 @@
 #include "core/runtime/config_record.h"
 #include "core/runtime/page_script.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 // The GTK side of the page command bridge: the ipc scheme, the script-message handler behind
 // window.ipc, and the page scripts of each window. Lives on the main thread.
@@ -20,26 +20,26 @@ class PageBridge {
  public:
   using MainThreadPoster = std::function<void(std::function<void()>)>;
 
-  PageBridge(std::string invoke_key, const ServiceList& services, const ConfigRecord& config,
-             MainThreadPoster to_main);
+  PageBridge(std::string invoke_key, const runtime::ServiceList& services,
+             const runtime::ConfigRecord& config, MainThreadPoster to_main);
   PageBridge(const PageBridge&) = delete;
   PageBridge& operator=(const PageBridge&) = delete;
 
   // The scripts of a window's pages in injection order, around the services' own scripts.
-  [[nodiscard]] std::vector<PageScript> page_scripts(
-      const WindowConfig& window, const std::vector<std::string>& service_scripts) const;
+  [[nodiscard]] std::vector<runtime::PageScript> page_scripts(
+      const runtime::WindowConfig& window, const std::vector<std::string>& service_scripts) const;
 
   // Answers the ipc scheme in every web view of `web`.
   void register_scheme(WebKitWebContext* web);
 
   // Serves calls from the web view of the window labelled `label` until the view is destroyed,
   // and drops the channel messages held for the window's page when it loads another one.
-  void attach(WebKitWebView* view, const std::string& label, AppHandle app);
+  void attach(WebKitWebView* view, const std::string& label, runtime::AppHandle app);
 
  private:
   struct Page {
     std::string label;
-    AppHandle app;
+    runtime::AppHandle app;
   };
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
@@ -56,4 +56,4 @@ class PageBridge {
   std::map<WebKitWebView*, Page> pages_;
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 namespace {
 
@@ -38,4 +38,4 @@ void ask_where_to_save(GtkWindow* parent, const std::string& folder, const std::
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

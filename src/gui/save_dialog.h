@@ -6,7 +6,7 @@
 
 #include <gtk/gtk.h>
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 // The path the user chose to save to, or nothing when they cancelled.
 using SaveAnswer = std::optional<std::string>;
@@ -18,4 +18,4 @@ using SaveAnswer = std::optional<std::string>;
 void ask_where_to_save(GtkWindow* parent, const std::string& folder, const std::string& name,
                        std::function<void(SaveAnswer)> answer);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

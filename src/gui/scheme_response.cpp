@@ -1,6 +1,6 @@
 #include "gui/scheme_response.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 void finish_scheme_request(WebKitURISchemeRequest* request, int status,
                            const std::string& content_type,
@@ -31,4 +31,4 @@ void finish_scheme_request(WebKitURISchemeRequest* request, int status,
   g_object_unref(response);
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

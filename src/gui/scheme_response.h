@@ -7,7 +7,7 @@
 
 #include <webkit2/webkit2.h>
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 // Finishes a custom-scheme request with a full HTTP-style answer. The body is handed to WebKit
 // without a copy.
@@ -16,4 +16,4 @@ void finish_scheme_request(WebKitURISchemeRequest* request, int status,
                            const std::vector<std::pair<std::string, std::string>>& headers,
                            std::vector<std::uint8_t> body);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

@@ -4,9 +4,9 @@
 
 #include "gui/gtk_runtime.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
-ShellBuilder& ShellBuilder::service(std::unique_ptr<Service> service) {
+ShellBuilder& ShellBuilder::service(std::unique_ptr<runtime::Service> service) {
   services_.add(std::move(service));
   return *this;
 }
@@ -16,17 +16,17 @@ ShellBuilder& ShellBuilder::window_services(WindowServices make) {
   return *this;
 }
 
-ShellBuilder& ShellBuilder::setup(SetupHook hook) {
+ShellBuilder& ShellBuilder::setup(runtime::SetupHook hook) {
   setup_ = std::move(hook);
   return *this;
 }
 
-ShellBuilder& ShellBuilder::download_finished(DownloadHook hook) {
+ShellBuilder& ShellBuilder::download_finished(runtime::DownloadHook hook) {
   download_finished_ = std::move(hook);
   return *this;
 }
 
-std::expected<Shell, std::string> ShellBuilder::build(Context context) && {
+std::expected<Shell, std::string> ShellBuilder::build(runtime::Context context) && {
   auto runtime = std::make_shared<GtkRuntime>(std::move(context), std::move(services_),
                                               std::move(window_services_), std::move(setup_),
                                               std::move(download_finished_));
@@ -40,4 +40,4 @@ void Shell::run() {
   std::exit(runtime_->run_loop());
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

@@ -13,7 +13,7 @@
 #include "core/runtime/setup_hook.h"
 #include "gui/window_access.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 class GtkRuntime;
 
@@ -35,24 +35,24 @@ class Shell {
 class ShellBuilder {
  public:
   // Appends `service`; one registered earlier under the same name is replaced.
-  ShellBuilder& service(std::unique_ptr<Service> service);
+  ShellBuilder& service(std::unique_ptr<runtime::Service> service);
   ShellBuilder& window_services(WindowServices make);
-  ShellBuilder& setup(SetupHook hook);
+  ShellBuilder& setup(runtime::SetupHook hook);
   // Replaces the default, which does nothing.
-  ShellBuilder& download_finished(DownloadHook hook);
+  ShellBuilder& download_finished(runtime::DownloadHook hook);
 
   // Creates the GTK application, the status-area icon, then initialises the services in
   // registration order, each with its section of the record. The window is created when the
   // loop's first event arrives, after which the setup hook runs.
-  [[nodiscard]] std::expected<Shell, std::string> build(Context context) &&;
+  [[nodiscard]] std::expected<Shell, std::string> build(runtime::Context context) &&;
 
  private:
-  ServiceList services_;
+  runtime::ServiceList services_;
   WindowServices window_services_ = [](WindowAccess&) {
-    return std::vector<std::unique_ptr<Service>>{};
+    return std::vector<std::unique_ptr<runtime::Service>>{};
   };
-  SetupHook setup_ = [](const AppHandle&) {};
-  DownloadHook download_finished_ = [](const AppHandle&, const std::string&) {};
+  runtime::SetupHook setup_ = [](const runtime::AppHandle&) {};
+  runtime::DownloadHook download_finished_ = [](const runtime::AppHandle&, const std::string&) {};
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

@@ -6,12 +6,12 @@
 
 #include "core/window/spell_languages.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 namespace {
 
 void check_spelling(WebKitWebContext* web) {
-  const std::vector<std::string> languages = spell_checking_languages(
+  const std::vector<std::string> languages = window::spell_checking_languages(
       [](std::string_view name) -> std::optional<std::string> {
         const char* value = g_getenv(std::string(name).c_str());
         return value == nullptr ? std::nullopt : std::optional<std::string>(value);
@@ -46,4 +46,4 @@ void check_spelling_once_editing(WebKitWebView* view) {
                    G_CALLBACK(on_editor_state_changed), view);
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

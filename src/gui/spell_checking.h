@@ -2,7 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 // Turns WebKit's spell checker on for the context of `view`, in the languages of the process's
 // locale variables that have a dictionary installed (see spell_checking_languages), the first
@@ -13,4 +13,4 @@ namespace larkpost::shell {
 // first appears. Main thread only.
 void check_spelling_once_editing(WebKitWebView* view);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

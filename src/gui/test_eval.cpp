@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 namespace {
 
@@ -116,6 +116,6 @@ void answer_eval(WebKitWebView* view, const char* script, GDBusMethodInvocation*
                                                  nullptr, nullptr, eval_finished, call);
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui
 
 #endif

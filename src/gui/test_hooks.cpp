@@ -11,7 +11,7 @@
 #include "gui/gtk_runtime.h"
 #include "gui/test_eval.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 namespace {
 
@@ -122,7 +122,8 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
                                                  "messages must be a JSON array");
       return;
     }
-    const Channel channel(AppHandle(runtime->shared_from_this()), "main", callback);
+    const runtime::Channel channel(runtime::AppHandle(runtime->shared_from_this()), "main",
+                                   callback);
     for (const auto& message : messages) {
       channel.send(message);
     }
@@ -156,12 +157,12 @@ void start_test_hooks(GtkRuntime& runtime) {
                  on_bus, nullptr, nullptr, &runtime, nullptr);
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui
 
 #else
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 void start_test_hooks(GtkRuntime&) {}
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui
 
 #endif

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 class GtkRuntime;
 
@@ -18,4 +18,4 @@ class GtkRuntime;
 // does, which works on every display server. Release builds compile this to nothing.
 void start_test_hooks(GtkRuntime& runtime);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

@@ -9,7 +9,7 @@
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 namespace {
 
@@ -43,8 +43,9 @@ std::expected<std::string, std::string> write_icon_file(const std::string& dir,
 
 }  // namespace
 
-std::expected<Tray, std::string> Tray::create(const AppIndicatorLibrary& library,
-                                              const TrayConfig& config, const Image& image) {
+std::expected<Tray, std::string> Tray::create(const window::AppIndicatorLibrary& library,
+                                              const runtime::TrayConfig& config,
+                                              const runtime::Image& image) {
   const std::string id = config.id.value_or("main");
   auto file = write_icon_file(default_icon_directory(),
                               "tray-" + id + "-" + std::to_string(getpid()) + ".png", image.png);
@@ -112,4 +113,4 @@ void Tray::set_icon_directory(std::optional<std::string> directory) {
   icon_directory_ = std::move(directory);
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

@@ -11,7 +11,7 @@
 #include "core/runtime/context.h"
 #include "core/window/appindicator_library.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 // The status-area icon. Its menu is empty, it handles no events, and it does not keep the
 // application alive. Main thread only.
@@ -19,9 +19,9 @@ class Tray {
  public:
   // Shows the icon described by `config` with `image` through the opened AppIndicator
   // `library`.
-  [[nodiscard]] static std::expected<Tray, std::string> create(const AppIndicatorLibrary& library,
-                                                               const TrayConfig& config,
-                                                               const Image& image);
+  [[nodiscard]] static std::expected<Tray, std::string> create(
+      const window::AppIndicatorLibrary& library, const runtime::TrayConfig& config,
+      const runtime::Image& image);
   Tray(Tray&& other) noexcept;
   Tray& operator=(Tray&&) = delete;
   ~Tray();
@@ -40,7 +40,7 @@ class Tray {
   void set_icon_directory(std::optional<std::string> directory);
 
  private:
-  Tray(AppIndicatorLibrary library, void* indicator, std::string id, std::string icon_file,
+  Tray(window::AppIndicatorLibrary library, void* indicator, std::string id, std::string icon_file,
        std::string tooltip)
       : library_(library),
         indicator_(indicator),
@@ -48,7 +48,7 @@ class Tray {
         icon_file_(std::move(icon_file)),
         tooltip_(std::move(tooltip)) {}
 
-  AppIndicatorLibrary library_;
+  window::AppIndicatorLibrary library_;
   void* indicator_ = nullptr;
   std::string id_;
   // AppIndicator shows icons from files only; the picture goes to the user's runtime
@@ -60,4 +60,4 @@ class Tray {
   std::uint32_t icon_changes_ = 0;
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

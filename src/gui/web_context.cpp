@@ -5,9 +5,9 @@
 #include "gui/asset_scheme.h"
 #include "gui/website_data.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
-WebKitWebContext* create_web_context(const Context& context, bool sandboxed) {
+WebKitWebContext* create_web_context(const runtime::Context& context, bool sandboxed) {
   const std::string& id = context.config.identifier;
   gchar* data_dir = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
   gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr);
@@ -31,4 +31,4 @@ WebKitWebContext* create_web_context(const Context& context, bool sandboxed) {
   return web;
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

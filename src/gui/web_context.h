@@ -4,7 +4,7 @@
 
 #include "core/runtime/context.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 // The application's own URI scheme. Its host is "localhost", so the application origin is
 // "app://localhost".
@@ -14,6 +14,6 @@ inline constexpr const char* kAssetScheme = "app";
 // the user's data and cache directories under the application identifier, and the asset
 // scheme answered from the embedded table. With `sandboxed`, web processes run in WebKit's
 // bubblewrap sandbox. `context` must outlive the returned object.
-[[nodiscard]] WebKitWebContext* create_web_context(const Context& context, bool sandboxed);
+[[nodiscard]] WebKitWebContext* create_web_context(const runtime::Context& context, bool sandboxed);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

@@ -2,7 +2,7 @@
 
 #include "core/window/crash_limit.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 namespace {
 
@@ -12,8 +12,8 @@ constexpr const char* kDataKey = "larkpost-web-process-recovery";
 constexpr const char* kOfferRetry = "offerRetry();";
 
 struct Recovery {
-  SplashHold& hold;
-  CrashLimit limit;
+  window::SplashHold& hold;
+  window::CrashLimit limit;
 };
 
 void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -22,7 +22,8 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
   }
   auto* recovery = static_cast<Recovery*>(data);
   const std::string& splash_url = recovery->hold.splash_url;
-  if (recovery->limit.on_crash(CrashLimit::Clock::now()) == AfterCrash::offer_retry) {
+  if (recovery->limit.on_crash(window::CrashLimit::Clock::now()) ==
+      window::AfterCrash::offer_retry) {
     recovery->hold.holding = true;
     webkit_web_view_load_uri(view, splash_url.c_str());
     return;
@@ -35,7 +36,7 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
 }
 
 void offer_retry(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  const SplashHold& hold = static_cast<Recovery*>(data)->hold;
+  const window::SplashHold& hold = static_cast<Recovery*>(data)->hold;
   if (!hold.holding || event != WEBKIT_LOAD_FINISHED ||
       g_strcmp0(webkit_web_view_get_uri(view), hold.splash_url.c_str()) != 0) {
     return;
@@ -46,7 +47,7 @@ void offer_retry(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
 
 }  // namespace
 
-void recover_lost_web_processes(WebKitWebView* view, SplashHold& hold) {
+void recover_lost_web_processes(WebKitWebView* view, window::SplashHold& hold) {
   auto* recovery = new Recovery{hold, {}};
   // The view owns the state, so no handler outlives it.
   g_object_set_data_full(G_OBJECT(view), kDataKey, recovery,
@@ -55,4 +56,4 @@ void recover_lost_web_processes(WebKitWebView* view, SplashHold& hold) {
   g_signal_connect(view, "load-changed", G_CALLBACK(offer_retry), recovery);
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

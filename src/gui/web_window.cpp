@@ -6,7 +6,7 @@
 #include "gui/web_context.h"
 #include "gui/web_process_recovery.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 namespace {
 
@@ -17,14 +17,14 @@ gboolean keep_document_on_failed_load(WebKitWebView*, WebKitLoadEvent, gchar*, G
 }
 
 // The request WebKit asks about, in the navigation policy's terms.
-NavigationRequest navigation_request(WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type) {
-  NavigationRequest request;
+window::NavigationRequest navigation_request(WebKitPolicyDecision* decision,
+                                             WebKitPolicyDecisionType type) {
+  window::NavigationRequest request;
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     const char* mime_type =
         webkit_uri_response_get_mime_type(webkit_response_policy_decision_get_response(response));
-    request.kind = NavigationRequest::Kind::response;
+    request.kind = window::NavigationRequest::Kind::response;
     request.main_document = webkit_response_policy_decision_is_main_frame_main_resource(response);
     request.mime_type = mime_type != nullptr ? mime_type : "";
     return request;
@@ -33,8 +33,8 @@ NavigationRequest navigation_request(WebKitPolicyDecision* decision,
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const gchar* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   request.kind = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION
-                     ? NavigationRequest::Kind::new_window
-                     : NavigationRequest::Kind::navigation;
+                     ? window::NavigationRequest::Kind::new_window
+                     : window::NavigationRequest::Kind::navigation;
   request.target = target != nullptr ? target : "";
   request.reload =
       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD;
@@ -55,7 +55,7 @@ void end_web_process(GtkWidget*, gpointer view) {
   webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view));
 }
 
-void apply_size_limits(GtkWindow* window, const WindowConfig& config) {
+void apply_size_limits(GtkWindow* window, const runtime::WindowConfig& config) {
   GdkGeometry hints{};
   int mask = 0;
   if (config.min_width || config.min_height) {
@@ -78,7 +78,7 @@ void apply_size_limits(GtkWindow* window, const WindowConfig& config) {
 // desktop shows; launchers take the large icon from the installed icon file instead.
 constexpr int kWindowIconSizes[] = {128, 64, 48, 32, 16};
 
-void apply_icon(GtkWindow* window, const Image& icon) {
+void apply_icon(GtkWindow* window, const runtime::Image& icon) {
   if (icon.rgba.empty()) {
     return;
   }
@@ -103,7 +103,7 @@ void apply_icon(GtkWindow* window, const Image& icon) {
 
 }  // namespace
 
-std::string first_page_url(const WindowConfig& config) {
+std::string first_page_url(const runtime::WindowConfig& config) {
   if (config.url.find("://") != std::string::npos) {
     return config.url;
   }
@@ -114,7 +114,8 @@ std::string first_page_url(const WindowConfig& config) {
   return std::string(kAssetScheme) + "://localhost" + path;
 }
 
-WebWindow::WebWindow(const WindowConfig& config, const Context& context, WebKitWebContext* web) {
+WebWindow::WebWindow(const runtime::WindowConfig& config, const runtime::Context& context,
+                     WebKitWebContext* web) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, config.title.c_str());
   gtk_window_set_default_size(window_, static_cast<int>(config.width),
@@ -173,24 +174,25 @@ WebWindow::WebWindow(const WindowConfig& config, const Context& context, WebKitW
 gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self) {
   auto& hold = static_cast<WebWindow*>(self)->hold_;
-  const NavigationDecision decided = decide_navigation(navigation_request(decision, type), hold);
+  const window::NavigationDecision decided =
+      window::decide_navigation(navigation_request(decision, type), hold);
   if (decided.release_hold) {
     hold.holding = false;
   }
   switch (decided.action) {
-    case NavigationAction::proceed:
+    case window::NavigationAction::proceed:
       return FALSE;
-    case NavigationAction::refuse:
+    case window::NavigationAction::refuse:
       webkit_policy_decision_ignore(decision);
       return TRUE;
-    case NavigationAction::download:
+    case window::NavigationAction::download:
       webkit_policy_decision_download(decision);
       return TRUE;
   }
   return FALSE;
 }
 
-void WebWindow::add_page_scripts(const std::vector<PageScript>& scripts) {
+void WebWindow::add_page_scripts(const std::vector<runtime::PageScript>& scripts) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
   for (const auto& page_script : scripts) {
     const char* source = page_script.source.c_str();
@@ -223,25 +225,25 @@ void WebWindow::center_on_monitor() {
                   area.y + (area.height - frame.height) / 2);
 }
 
-void WebWindow::apply(const WindowRequest& request) {
+void WebWindow::apply(const runtime::WindowRequest& request) {
   std::visit(
       [this](const auto& r) {
         using R = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<R, request::Center>) {
+        if constexpr (std::is_same_v<R, runtime::request::Center>) {
           center_on_monitor();
-        } else if constexpr (std::is_same_v<R, request::Show>) {
+        } else if constexpr (std::is_same_v<R, runtime::request::Show>) {
           gtk_widget_show_all(GTK_WIDGET(window_));
-        } else if constexpr (std::is_same_v<R, request::Unminimize>) {
+        } else if constexpr (std::is_same_v<R, runtime::request::Unminimize>) {
           gtk_window_deiconify(window_);
-        } else if constexpr (std::is_same_v<R, request::Focus>) {
+        } else if constexpr (std::is_same_v<R, runtime::request::Focus>) {
           gtk_window_present_with_time(window_, 0);
-        } else if constexpr (std::is_same_v<R, request::KeepAbove>) {
+        } else if constexpr (std::is_same_v<R, runtime::request::KeepAbove>) {
           gtk_window_set_keep_above(window_, r.on);
-        } else if constexpr (std::is_same_v<R, request::Eval>) {
+        } else if constexpr (std::is_same_v<R, runtime::request::Eval>) {
           webkit_web_view_evaluate_javascript(view_, r.script.c_str(),
                                               static_cast<gssize>(r.script.size()), nullptr,
                                               nullptr, nullptr, nullptr, nullptr);
-        } else if constexpr (std::is_same_v<R, request::Navigate>) {
+        } else if constexpr (std::is_same_v<R, runtime::request::Navigate>) {
           // A page the program itself opens (a link from a later launch) ends the splash
           // page's hold.
           hold_.holding = false;
@@ -251,4 +253,4 @@ void WebWindow::apply(const WindowRequest& request) {
       request);
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

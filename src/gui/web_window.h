@@ -13,14 +13,15 @@
 #include "core/window/navigation_policy.h"
 #include "gui/window_keys.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 // A top-level GTK window holding one web view. Lives on the main thread only.
 class WebWindow {
  public:
   // Builds the window and its web view from `config` and starts loading the window's first
   // page. The window is not shown yet.
-  WebWindow(const WindowConfig& config, const Context& context, WebKitWebContext* web);
+  WebWindow(const runtime::WindowConfig& config, const runtime::Context& context,
+            WebKitWebContext* web);
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
 
@@ -28,13 +29,13 @@ class WebWindow {
   // from the next one on. No document of the first load begins before the main loop has answered
   // WebKit about it (its navigation policy, the asset request), so scripts added before the loop
   // first runs reach the first page too.
-  void add_page_scripts(const std::vector<PageScript>& scripts);
+  void add_page_scripts(const std::vector<runtime::PageScript>& scripts);
 
   [[nodiscard]] GtkWindow* window() const { return window_; }
   [[nodiscard]] WebKitWebView* web_view() const { return view_; }
   [[nodiscard]] const WindowKeys& keys() const { return *keys_; }
 
-  void apply(const WindowRequest& request);
+  void apply(const runtime::WindowRequest& request);
 
  private:
   void center_on_monitor();
@@ -46,11 +47,11 @@ class WebWindow {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<WindowKeys> keys_;
-  SplashHold hold_;
+  window::SplashHold hold_;
 };
 
 // The URL a window description's `url` opens: application paths are joined to the application
 // origin.
-[[nodiscard]] std::string first_page_url(const WindowConfig& config);
+[[nodiscard]] std::string first_page_url(const runtime::WindowConfig& config);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

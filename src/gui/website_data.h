@@ -4,7 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 // Keeps the cookies of `web` in WebKit's SQLite cookie store in `data_directory`, the base
 // directory of the context's other website data, so that a sign-in outlives the run: persistent
@@ -13,4 +13,4 @@ namespace larkpost::shell {
 // starts WebKit's network process, which opens it, at once instead of with the first page.
 void keep_cookies(WebKitWebContext* web, const std::string& data_directory);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

@@ -11,7 +11,7 @@
 
 #include "core/runtime/service.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 class Tray;
 
@@ -33,6 +33,7 @@ class WindowAccess {
 
 // Makes the shell's own services, which read GTK state through `access` and are registered after
 // the application's.
-using WindowServices = std::function<std::vector<std::unique_ptr<Service>>(WindowAccess& access)>;
+using WindowServices =
+    std::function<std::vector<std::unique_ptr<runtime::Service>>(WindowAccess& access)>;
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

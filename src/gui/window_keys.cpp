@@ -3,34 +3,34 @@
 #include <algorithm>
 #include <optional>
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 namespace {
 
-static_assert(keysym::kEscape == GDK_KEY_Escape && keysym::kLeft == GDK_KEY_Left &&
-              keysym::kRight == GDK_KEY_Right && keysym::kF3 == GDK_KEY_F3 &&
-              keysym::kF5 == GDK_KEY_F5);
+static_assert(window::keysym::kEscape == GDK_KEY_Escape && window::keysym::kLeft == GDK_KEY_Left &&
+              window::keysym::kRight == GDK_KEY_Right && window::keysym::kF3 == GDK_KEY_F3 &&
+              window::keysym::kF5 == GDK_KEY_F5);
 
 unsigned key_modifiers(guint state) {
   unsigned modifiers = 0;
   if ((state & GDK_SHIFT_MASK) != 0) {
-    modifiers |= modifier::kShift;
+    modifiers |= window::modifier::kShift;
   }
   if ((state & GDK_CONTROL_MASK) != 0) {
-    modifiers |= modifier::kControl;
+    modifiers |= window::modifier::kControl;
   }
   if ((state & GDK_MOD1_MASK) != 0) {
-    modifiers |= modifier::kAlt;
+    modifiers |= window::modifier::kAlt;
   }
   if ((state & (GDK_SUPER_MASK | GDK_MOD4_MASK)) != 0) {
-    modifiers |= modifier::kSuper;
+    modifiers |= window::modifier::kSuper;
   }
   return modifiers;
 }
 
-std::optional<WindowAction> key_action(const GdkEventKey& event) {
+std::optional<window::WindowAction> key_action(const GdkEventKey& event) {
   const unsigned modifiers = key_modifiers(event.state);
-  if (auto action = action_for_key(event.keyval, modifiers)) {
+  if (auto action = window::action_for_key(event.keyval, modifiers)) {
     return action;
   }
   if (event.group == 0) {
@@ -45,7 +45,7 @@ std::optional<WindowAction> key_action(const GdkEventKey& event) {
                                            nullptr, nullptr, nullptr)) {
     return std::nullopt;
   }
-  return action_for_key(latin, modifiers);
+  return window::action_for_key(latin, modifiers);
 }
 
 // Keys the page handles never come back, so only the latest few are kept: enough presses and
@@ -188,7 +188,7 @@ void WindowKeys::stop_watching_grab() {
 }
 
 gboolean WindowKeys::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
-  const auto action = action_for_button(event->button);
+  const auto action = window::action_for_button(event->button);
   return action && static_cast<WindowKeys*>(self)->perform(*action);
 }
 
@@ -201,51 +201,51 @@ FindBar& WindowKeys::open_find_bar() {
   return *find_bar_;
 }
 
-bool WindowKeys::perform(WindowAction action) {
+bool WindowKeys::perform(window::WindowAction action) {
   const bool finding = find_bar_ && find_bar_->is_open() && find_bar_->has_text();
   switch (action) {
-    case WindowAction::kReload:
+    case window::WindowAction::kReload:
       webkit_web_view_reload(view_);
       return true;
-    case WindowAction::kReloadBypassingCache:
+    case window::WindowAction::kReloadBypassingCache:
       webkit_web_view_reload_bypass_cache(view_);
       return true;
-    case WindowAction::kBack:
+    case window::WindowAction::kBack:
       if (!webkit_web_view_can_go_back(view_)) {
         return false;
       }
       webkit_web_view_go_back(view_);
       return true;
-    case WindowAction::kForward:
+    case window::WindowAction::kForward:
       if (!webkit_web_view_can_go_forward(view_)) {
         return false;
       }
       webkit_web_view_go_forward(view_);
       return true;
-    case WindowAction::kFind:
+    case window::WindowAction::kFind:
       open_find_bar();
       return true;
-    case WindowAction::kFindNext:
-    case WindowAction::kFindPrevious:
+    case window::WindowAction::kFindNext:
+    case window::WindowAction::kFindPrevious:
       if (finding) {
-        find_bar_->find_again(action == WindowAction::kFindNext ? FindDirection::forward
-                                                                : FindDirection::backward);
+        find_bar_->find_again(action == window::WindowAction::kFindNext ? FindDirection::forward
+                                                                        : FindDirection::backward);
       } else {
         open_find_bar();
       }
       return true;
-    case WindowAction::kCloseFind:
+    case window::WindowAction::kCloseFind:
       if (!find_bar_ || !find_bar_->is_open()) {
         return false;
       }
       find_bar_->close();
       return true;
-    case WindowAction::kPrint:
+    case window::WindowAction::kPrint:
       // The dialog runs a loop of its own; it starts once this key press is done with.
       g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_print_dialog, g_object_ref(view_),
                       g_object_unref);
       return true;
-    case WindowAction::kQuit:
+    case window::WindowAction::kQuit:
       if (GtkApplication* app = gtk_window_get_application(window_)) {
         // Destroying the windows ends this object too, so that waits until the key press is done.
         g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, quit_application, g_object_ref(app),
@@ -253,11 +253,11 @@ bool WindowKeys::perform(WindowAction action) {
         return true;
       }
       return false;
-    case WindowAction::kCloseWindow:
+    case window::WindowAction::kCloseWindow:
       gtk_window_close(window_);
       return true;
   }
   return false;
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

@@ -9,7 +9,7 @@
 #include "core/window/key_map.h"
 #include "gui/find_bar.h"
 
-namespace larkpost::shell {
+namespace larkpost::gui {
 
 // The keys and mouse buttons of the window map (key_map.h) on one window: they reach the window
 // before the page, and the window takes a key only when its action has something to act on, so
@@ -34,7 +34,7 @@ class WindowKeys {
   static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
   static void on_grab_notify(GtkWidget*, gboolean was_grabbed, gpointer self);
   // Carries out `action`; false when it had nothing to act on.
-  bool perform(WindowAction action);
+  bool perform(window::WindowAction action);
   FindBar& open_find_bar();
   // Notes a key event the window lets through to the page.
   void pass_to_page(const GdkEventKey& event);
@@ -64,4 +64,4 @@ class WindowKeys {
   GtkWidget* grab_holder_ = nullptr;
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::gui

@@ -7,13 +7,13 @@
 #include "embed/larkpost_icon_rgba.h"
 #include "startup/configuration.h"
 
-namespace larkpost {
+namespace larkpost::startup {
 
 namespace {
 
 constexpr int kIconSide = 512;
 
-shell::Image icon_image() {
+runtime::Image icon_image() {
   return {
       .rgba = {reinterpret_cast<const std::uint8_t*>(larkpost_icon_rgba), larkpost_icon_rgba_size},
       .width = kIconSide,
@@ -24,8 +24,8 @@ shell::Image icon_image() {
 
 }  // namespace
 
-shell::Context build_app_context() {
-  shell::Context context;
+runtime::Context build_app_context() {
+  runtime::Context context;
   context.config = make_config_record();
   context.assets = &assets::embedded_assets();
   context.window_icon = icon_image();
@@ -35,4 +35,4 @@ shell::Context build_app_context() {
   return context;
 }
 
-}  // namespace larkpost
+}  // namespace larkpost::startup

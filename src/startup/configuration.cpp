@@ -6,17 +6,18 @@
 #include "core/runtime/runtime.h"
 #include "startup/application_id.h"
 
-namespace larkpost {
+namespace larkpost::startup {
 
 namespace {
 
-shell::WindowConfig main_window() {
-  shell::WindowConfig window;
+runtime::WindowConfig main_window() {
+  runtime::WindowConfig window;
   window.label = "main";
   window.url = "index.html";
   window.title = "Larkpost";
-  window.user_agent = std::string("LarkpostDesktop/") + build::kVersion + " (" + shell::kShellName +
-                      " " + std::string(shell::kShellVersion).substr(0, 1) + ")";
+  window.user_agent = std::string("LarkpostDesktop/") + build::kVersion + " (" +
+                      runtime::kShellName + " " + std::string(runtime::kShellVersion).substr(0, 1) +
+                      ")";
   window.width = 1280;
   window.height = 800;
   window.min_width = 960;
@@ -45,8 +46,8 @@ nlohmann::json service_sections() {
 
 }  // namespace
 
-shell::ConfigRecord make_config_record() {
-  shell::ConfigRecord record;
+runtime::ConfigRecord make_config_record() {
+  runtime::ConfigRecord record;
   record.product_name = "Larkpost";
   record.version = build::kVersion;
   record.identifier = kApplicationIdentifier;
@@ -69,7 +70,7 @@ shell::ConfigRecord make_config_record() {
   return record;
 }
 
-shell::PackageInfo make_package_info() {
+runtime::PackageInfo make_package_info() {
   return {
       .name = "Larkpost",
       .version = build::kVersion,
@@ -79,4 +80,4 @@ shell::PackageInfo make_package_info() {
   };
 }
 
-}  // namespace larkpost
+}  // namespace larkpost::startup

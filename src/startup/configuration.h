@@ -3,11 +3,11 @@
 #include "core/runtime/config_record.h"
 #include "core/runtime/context.h"
 
-namespace larkpost {
+namespace larkpost::startup {
 
 // The application's built-in description of itself, from constants and build settings.
-[[nodiscard]] shell::ConfigRecord make_config_record();
+[[nodiscard]] runtime::ConfigRecord make_config_record();
 
-[[nodiscard]] shell::PackageInfo make_package_info();
+[[nodiscard]] runtime::PackageInfo make_package_info();
 
-}  // namespace larkpost
+}  // namespace larkpost::startup

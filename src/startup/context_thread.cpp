@@ -5,13 +5,13 @@
 #include <cstring>
 #include <optional>
 
-namespace larkpost {
+namespace larkpost::startup {
 
 namespace {
 
 struct Job {
-  std::function<shell::Context()> build;
-  std::optional<shell::Context> result;
+  std::function<runtime::Context()> build;
+  std::optional<runtime::Context> result;
 };
 
 void* run(void* data) {
@@ -22,8 +22,8 @@ void* run(void* data) {
 
 }  // namespace
 
-std::expected<shell::Context, std::string> build_on_thread(std::function<shell::Context()> build,
-                                                           std::size_t stack_size) {
+std::expected<runtime::Context, std::string> build_on_thread(
+    std::function<runtime::Context()> build, std::size_t stack_size) {
   // std::thread cannot choose its stack size, so this one thread is a pthread.
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
@@ -43,4 +43,4 @@ std::expected<shell::Context, std::string> build_on_thread(std::function<shell::
   return std::move(*job.result);
 }
 
-}  // namespace larkpost
+}  // namespace larkpost::startup

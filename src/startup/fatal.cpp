@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace larkpost {
+namespace larkpost::startup {
 
 void fatal(std::string_view message) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
   std::exit(101);
 }
 
-}  // namespace larkpost
+}  // namespace larkpost::startup

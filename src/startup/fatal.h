@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-namespace larkpost {
+namespace larkpost::startup {
 
 // Start-up failures: the message on standard error, then exit status 101.
 [[noreturn]] void fatal(std::string_view message);
 
-}  // namespace larkpost
+}  // namespace larkpost::startup

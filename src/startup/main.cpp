@@ -16,16 +16,17 @@ int main(int argc, char** argv) {
   larkpost::update::ensure_trusted_certificate_paths();
 
   auto claimed = larkpost::instance::claim_or_hand_over(
-      larkpost::kApplicationIdentifier, larkpost::instance::command_line(argc, argv));
+      larkpost::startup::kApplicationIdentifier, larkpost::instance::command_line(argc, argv));
   if (!claimed) {
     return 0;
   }
 
   std::error_code unreadable;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", unreadable);
-  auto run_owner = larkpost::open_shell_library(larkpost::shell_library_candidates(program));
+  auto run_owner =
+      larkpost::startup::open_shell_library(larkpost::startup::shell_library_candidates(program));
   if (!run_owner) {
-    larkpost::fatal(run_owner.error());
+    larkpost::startup::fatal(run_owner.error());
   }
   (*run_owner)(argc, argv, &*claimed);
 }

@@ -5,5 +5,5 @@
 #include "startup/startup.h"
 
 void larkpost_run_owner(int argc, char** argv, larkpost::instance::ClaimedName* claimed) {
-  larkpost::run_application(argc, argv, std::move(*claimed));
+  larkpost::startup::run_application(argc, argv, std::move(*claimed));
 }

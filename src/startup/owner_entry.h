@@ -8,9 +8,9 @@
 extern "C" [[noreturn]] void larkpost_run_owner(int argc, char** argv,
                                                 larkpost::instance::ClaimedName* claimed);
 
-namespace larkpost {
+namespace larkpost::startup {
 
 using OwnerEntry = decltype(&larkpost_run_owner);
 inline constexpr const char* kOwnerEntrySymbol = "larkpost_run_owner";
 
-}  // namespace larkpost
+}  // namespace larkpost::startup

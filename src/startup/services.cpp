@@ -17,16 +17,16 @@
 #include "services/webview/webview_service.h"
 #include "services/window/gui/window_service.h"
 
-namespace larkpost {
+namespace larkpost::startup {
 
-std::vector<std::unique_ptr<shell::Service>> application_services(
+std::vector<std::unique_ptr<runtime::Service>> application_services(
     std::vector<std::string> command_line) {
-  std::vector<std::unique_ptr<shell::Service>> services;
-  services.push_back(update::make_updater_service());
-  services.push_back(instance::make_link_service(
+  std::vector<std::unique_ptr<runtime::Service>> services;
+  services.push_back(services::updater::make_updater_service());
+  services.push_back(services::deep_link::make_link_service(
       std::move(command_line),
-      [](const shell::AppHandle& app, std::string event, nlohmann::json payload) {
-        bridge::emit_event(app, event, payload);
+      [](const runtime::AppHandle& app, std::string event, nlohmann::json payload) {
+        services::event::emit_event(app, event, payload);
       }));
   services.push_back(services::notification::make_notification_service());
   services.push_back(services::os::make_os_service());
@@ -34,18 +34,18 @@ std::vector<std::unique_ptr<shell::Service>> application_services(
   return services;
 }
 
-std::vector<std::unique_ptr<shell::Service>> shell_services(shell::WindowAccess& access) {
-  std::vector<std::unique_ptr<shell::Service>> services;
-  services.push_back(std::make_unique<bridge::EventService>());
-  services.push_back(shell::make_app_service());
-  services.push_back(shell::make_window_service(access));
-  services.push_back(shell::make_webview_service(access));
-  services.push_back(shell::make_menu_service());
-  services.push_back(shell::make_tray_service(access));
-  services.push_back(shell::make_path_service(shell::process_path_environment()));
-  services.push_back(shell::make_image_service());
-  services.push_back(shell::make_resources_service());
+std::vector<std::unique_ptr<runtime::Service>> shell_services(gui::WindowAccess& access) {
+  std::vector<std::unique_ptr<runtime::Service>> services;
+  services.push_back(std::make_unique<services::event::EventService>());
+  services.push_back(services::app::make_app_service());
+  services.push_back(services::window::make_window_service(access));
+  services.push_back(services::webview::make_webview_service(access));
+  services.push_back(services::menu::make_menu_service());
+  services.push_back(services::tray::make_tray_service(access));
+  services.push_back(services::path::make_path_service(services::path::process_path_environment()));
+  services.push_back(services::image::make_image_service());
+  services.push_back(services::resources::make_resources_service());
   return services;
 }
 
-}  // namespace larkpost
+}  // namespace larkpost::startup

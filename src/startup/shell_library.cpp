@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-namespace larkpost {
+namespace larkpost::startup {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::expected<OwnerEntry, std::string> open_shell_library(
                          kShellLibraryName + " in " + places);
 }
 
-}  // namespace larkpost
+}  // namespace larkpost::startup

@@ -7,7 +7,7 @@
 
 #include "startup/owner_entry.h"
 
-namespace larkpost {
+namespace larkpost::startup {
 
 // Everything of the program past the single-instance hand-over lives in this private shared
 // library, so that a later launch never loads GTK or WebKit.
@@ -24,4 +24,4 @@ inline constexpr const char* kShellLibraryName = "liblarkpost-desktop-shell.so";
 [[nodiscard]] std::expected<OwnerEntry, std::string> open_shell_library(
     const std::vector<std::filesystem::path>& candidates);
 
-}  // namespace larkpost
+}  // namespace larkpost::startup

@@ -16,30 +16,30 @@
 #include "startup/fatal.h"
 #include "startup/services.h"
 
-namespace larkpost {
+namespace larkpost::startup {
 
-void present_main_window(const shell::AppHandle& app) {
+void present_main_window(const runtime::AppHandle& app) {
   auto window = app.window("main");
   if (!window) {
     return;
   }
   // Keep-above on then off raises the window over the others and leaves it ordinary.
-  window->request(shell::request::Center{});
-  window->request(shell::request::Show{});
-  window->request(shell::request::Unminimize{});
-  window->request(shell::request::Focus{});
-  window->request(shell::request::KeepAbove{true});
-  window->request(shell::request::KeepAbove{false});
+  window->request(runtime::request::Center{});
+  window->request(runtime::request::Show{});
+  window->request(runtime::request::Unminimize{});
+  window->request(runtime::request::Focus{});
+  window->request(runtime::request::KeepAbove{true});
+  window->request(runtime::request::KeepAbove{false});
 }
 
-void setup(const shell::AppHandle& app) {
+void setup(const runtime::AppHandle& app) {
   present_main_window(app);
-  update::start_background_update(app);
+  services::updater::start_background_update(app);
 }
 
 void run_application(int argc, char** argv, instance::ClaimedName claimed) {
   const std::vector<std::string> command_line = instance::command_line(argc, argv);
-  shell::ShellBuilder builder;
+  gui::ShellBuilder builder;
   // The guard comes first, so later launches reach the second-instance handler from the moment
   // the application exists.
   builder.service(instance::make_single_instance_guard(
@@ -62,4 +62,4 @@ void run_application(int argc, char** argv, instance::ClaimedName claimed) {
   shell->run();
 }
 
-}  // namespace larkpost
+}  // namespace larkpost::startup

@@ -16,19 +16,19 @@ namespace larkpost::testing {
 
 // A Runtime that records what it is asked instead of driving GTK. Tasks run at once on the
 // calling thread unless `defer_tasks` is set.
-class FakeRuntime : public shell::Runtime {
+class FakeRuntime : public runtime::Runtime {
  public:
-  shell::Context ctx;
+  runtime::Context ctx;
   std::set<std::string, std::less<>> windows;
-  std::vector<std::pair<std::string, shell::WindowRequest>> requests;
+  std::vector<std::pair<std::string, runtime::WindowRequest>> requests;
   std::vector<std::function<void()>> deferred;
   bool defer_tasks = false;
   int spawned = 0;
   std::map<std::type_index, std::shared_ptr<void>> state;
 
-  const shell::Context& context() const override { return ctx; }
+  const runtime::Context& context() const override { return ctx; }
   bool has_window(std::string_view label) const override { return windows.contains(label); }
-  void post(std::string label, shell::WindowRequest request) override {
+  void post(std::string label, runtime::WindowRequest request) override {
     std::lock_guard lock(mutex_);
     requests.emplace_back(std::move(label), std::move(request));
   }
@@ -55,7 +55,7 @@ class FakeRuntime : public shell::Runtime {
 // A fake runtime and a handle to it.
 struct FakeApp {
   std::shared_ptr<FakeRuntime> runtime = std::make_shared<FakeRuntime>();
-  shell::AppHandle handle{runtime};
+  runtime::AppHandle handle{runtime};
 };
 
 }  // namespace larkpost::testing

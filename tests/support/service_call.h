@@ -14,7 +14,7 @@ namespace larkpost::testing {
 // What a service did with one call: whether it handles the command, and the answer it gave.
 struct CallOutcome {
   bool handled = false;
-  std::optional<shell::Answer> answer;
+  std::optional<runtime::Answer> answer;
 
   [[nodiscard]] bool ok() const { return answer && answer->ok; }
   [[nodiscard]] nlohmann::json json() const {
@@ -30,24 +30,25 @@ struct CallOutcome {
 
 // Calls `command` of `service` from the window and web view "main" with `payload`, as the
 // dispatcher does once a call is allowed.
-inline CallOutcome call_with_body(const shell::Service& service, const FakeApp& app,
-                                  std::string command, shell::Body payload) {
+inline CallOutcome call_with_body(const runtime::Service& service, const FakeApp& app,
+                                  std::string command, runtime::Body payload) {
   CallOutcome outcome;
-  const shell::Command* found = shell::find_command(service, command);
+  const runtime::Command* found = runtime::find_command(service, command);
   outcome.handled = found != nullptr && found->handle;
   if (outcome.handled) {
-    shell::Reply reply([&outcome](shell::Answer answer) { outcome.answer = std::move(answer); });
+    runtime::Reply reply(
+        [&outcome](runtime::Answer answer) { outcome.answer = std::move(answer); });
     found->handle(app.handle,
-                  shell::CommandCall{std::move(command), std::move(payload), "main", "main"},
+                  runtime::CommandCall{std::move(command), std::move(payload), "main", "main"},
                   reply);
   }
   return outcome;
 }
 
 // Calls `command` with the JSON arguments `args`.
-inline CallOutcome call(const shell::Service& service, const FakeApp& app, std::string command,
+inline CallOutcome call(const runtime::Service& service, const FakeApp& app, std::string command,
                         nlohmann::json args = nlohmann::json::object()) {
-  return call_with_body(service, app, std::move(command), shell::Body(std::move(args)));
+  return call_with_body(service, app, std::move(command), runtime::Body(std::move(args)));
 }
 
 // What CallOutcome::result() gives for an ok answer and for an error message.

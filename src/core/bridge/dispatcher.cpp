@@ -24,8 +24,8 @@ bool same_key(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void Dispatcher::dispatch(const shell::AppHandle& app, const IpcCall& call,
-                          const CallSource& source, const shell::Reply& reply) const {
+void Dispatcher::dispatch(const runtime::AppHandle& app, const IpcCall& call,
+                          const CallSource& source, const runtime::Reply& reply) const {
   if (!same_key(call.invoke_key, invoke_key_)) {
     std::fputs("page call dropped: its invoke key does not match this run's key\n", stderr);
     return;
@@ -51,30 +51,30 @@ void Dispatcher::dispatch(const shell::AppHandle& app, const IpcCall& call,
   const auto bar = rest.find('|');
   const std::string_view service_name = rest.substr(0, bar);
   const std::string_view command = bar == std::string_view::npos ? "" : rest.substr(bar + 1);
-  shell::Service* service = services_.find(service_name);
+  runtime::Service* service = services_.find(service_name);
   if (service == nullptr) {
     reply.error("plugin " + std::string(service_name) + " not found");
     return;
   }
-  const shell::Command* handler = shell::find_command(*service, command);
+  const runtime::Command* handler = runtime::find_command(*service, command);
   if (handler == nullptr || !handler->handle) {
     reply.error("Command " + std::string(command) + " not found");
     return;
   }
   handler->handle(app,
-                  shell::CommandCall{std::string(command), call.payload, source.window_label,
-                                     source.webview_label},
+                  runtime::CommandCall{std::string(command), call.payload, source.window_label,
+                                       source.webview_label},
                   reply);
 }
 
-void Dispatcher::fetch_channel(const shell::AppHandle& app, const IpcCall& call,
-                               const CallSource& source, const shell::Reply& reply) const {
+void Dispatcher::fetch_channel(const runtime::AppHandle& app, const IpcCall& call,
+                               const CallSource& source, const runtime::Reply& reply) const {
   auto header = call.headers.find(names::kChannelHeaderLower);
   if (header == call.headers.end()) {
     reply.error("missing channel id header");
     return;
   }
-  auto store = app.state<shell::ChannelStore>();
+  auto store = app.state<runtime::ChannelStore>();
   auto held = store ? store->take(header->second, source.window_label) : std::nullopt;
   if (!held) {
     reply.error("data not found");

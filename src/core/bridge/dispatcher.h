@@ -22,7 +22,7 @@ struct CallSource {
 class Dispatcher {
  public:
   Dispatcher(std::string invoke_key, PermissionTable table, OriginRules rules,
-             const shell::ServiceList& services)
+             const runtime::ServiceList& services)
       : invoke_key_(std::move(invoke_key)),
         table_(std::move(table)),
         rules_(std::move(rules)),
@@ -30,17 +30,17 @@ class Dispatcher {
 
   // Answers `call` through `reply` exactly once, except a call with the wrong invoke key, which
   // is dropped unanswered.
-  void dispatch(const shell::AppHandle& app, const IpcCall& call, const CallSource& source,
-                const shell::Reply& reply) const;
+  void dispatch(const runtime::AppHandle& app, const IpcCall& call, const CallSource& source,
+                const runtime::Reply& reply) const;
 
  private:
-  void fetch_channel(const shell::AppHandle& app, const IpcCall& call, const CallSource& source,
-                     const shell::Reply& reply) const;
+  void fetch_channel(const runtime::AppHandle& app, const IpcCall& call, const CallSource& source,
+                     const runtime::Reply& reply) const;
 
   std::string invoke_key_;
   PermissionTable table_;
   OriginRules rules_;
-  const shell::ServiceList& services_;
+  const runtime::ServiceList& services_;
 };
 
 }  // namespace larkpost::bridge

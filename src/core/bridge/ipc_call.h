@@ -13,7 +13,7 @@ struct IpcCall {
   std::string command;
   std::uint32_t callback = 0;
   std::uint32_t error = 0;
-  shell::Body payload;
+  runtime::Body payload;
   // Request headers; names in lower case.
   std::map<std::string, std::string, std::less<>> headers;
   std::string invoke_key;

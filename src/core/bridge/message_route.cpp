@@ -96,7 +96,7 @@ std::expected<IpcCall, std::string> parse_message(std::string_view text, std::st
 }
 
 std::string answer_script(std::string_view document, const IpcCall& call,
-                          const shell::Answer& answer) {
+                          const runtime::Answer& answer) {
   nlohmann::ordered_json body;
   if (const auto* json = std::get_if<nlohmann::ordered_json>(&answer.body)) {
     body = *json;
@@ -109,8 +109,8 @@ std::string answer_script(std::string_view document, const IpcCall& call,
   const nlohmann::ordered_json delivery = {{"id", id}, {"data", std::move(body)}};
   const std::string text =
       delivery.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-  return std::string(names::kDeliverFunction) + "(" + shell::script_literal(document) + ", " +
-         shell::script_literal(text) + ")";
+  return std::string(names::kDeliverFunction) + "(" + runtime::script_literal(document) + ", " +
+         runtime::script_literal(text) + ")";
 }
 
 }  // namespace larkpost::bridge

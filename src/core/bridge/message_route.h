@@ -31,6 +31,6 @@ struct RelayedMessage {
 // of the page if that page is still the document `document`; an answer for a document that is
 // gone reaches no page.
 [[nodiscard]] std::string answer_script(std::string_view document, const IpcCall& call,
-                                        const shell::Answer& answer);
+                                        const runtime::Answer& answer);
 
 }  // namespace larkpost::bridge

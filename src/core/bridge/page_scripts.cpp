@@ -35,29 +35,29 @@ BridgeScripts bridge_page_scripts(std::string_view invoke_key, bool freeze_proto
   };
   BridgeScripts scripts;
   scripts.relay =
-      shell::fill_script_template(text(larkpost_js_message_relay, larkpost_js_message_relay_size),
-                                  {{"__MESSAGE_HANDLER__", names::kMessageHandler},
-                                   {"__SEND_EVENT__", names::kSendEvent},
-                                   {"__ANSWER_EVENT__", names::kAnswerEvent},
-                                   {"__DELIVER_FUNCTION__", names::kDeliverFunction}});
+      runtime::fill_script_template(text(larkpost_js_message_relay, larkpost_js_message_relay_size),
+                                    {{"__MESSAGE_HANDLER__", names::kMessageHandler},
+                                     {"__SEND_EVENT__", names::kSendEvent},
+                                     {"__ANSWER_EVENT__", names::kAnswerEvent},
+                                     {"__DELIVER_FUNCTION__", names::kDeliverFunction}});
   scripts.before_services.push_back(
-      shell::fill_script_template(text(larkpost_js_ipc_channel, larkpost_js_ipc_channel_size),
-                                  {{"__SEND_EVENT__", names::kSendEvent}}));
+      runtime::fill_script_template(text(larkpost_js_ipc_channel, larkpost_js_ipc_channel_size),
+                                    {{"__SEND_EVENT__", names::kSendEvent}}));
   scripts.before_services.emplace_back(
       text(larkpost_js_bridge_object, larkpost_js_bridge_object_size));
   scripts.before_services.push_back(
-      shell::fill_script_template(text(larkpost_js_bridge_core, larkpost_js_bridge_core_size),
-                                  {{"__INVOKE_KEY__", invoke_key},
-                                   {"__HEADERS__", headers},
-                                   {"__KEY_MEMBER__", names::kInvokeKeyMember},
-                                   {"__SERIALIZE_KEY__", kSerializeKey},
-                                   {"__CHANNEL_FETCH__", names::kChannelFetchCommand},
-                                   {"__ANSWER_EVENT__", names::kAnswerEvent},
-                                   {"__FREEZE_PROTOTYPE__", freeze_prototype}}));
+      runtime::fill_script_template(text(larkpost_js_bridge_core, larkpost_js_bridge_core_size),
+                                    {{"__INVOKE_KEY__", invoke_key},
+                                     {"__HEADERS__", headers},
+                                     {"__KEY_MEMBER__", names::kInvokeKeyMember},
+                                     {"__SERIALIZE_KEY__", kSerializeKey},
+                                     {"__CHANNEL_FETCH__", names::kChannelFetchCommand},
+                                     {"__ANSWER_EVENT__", names::kAnswerEvent},
+                                     {"__FREEZE_PROTOTYPE__", freeze_prototype}}));
   scripts.after_services.push_back(
-      shell::fill_script_template(text(larkpost_js_drag_region, larkpost_js_drag_region_size),
-                                  {{"__DRAG_ATTRIBUTE__", kDragAttribute}}));
-  scripts.after_services.push_back(shell::fill_script_template(
+      runtime::fill_script_template(text(larkpost_js_drag_region, larkpost_js_drag_region_size),
+                                    {{"__DRAG_ATTRIBUTE__", kDragAttribute}}));
+  scripts.after_services.push_back(runtime::fill_script_template(
       text(larkpost_js_metadata, larkpost_js_metadata_size),
       {{"__WINDOW_LABEL__", window_label}, {"__WEBVIEW_LABEL__", webview_label}}));
   return scripts;

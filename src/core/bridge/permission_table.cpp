@@ -24,19 +24,19 @@ bool applies(const Grant& grant, std::string_view window, std::string_view webvi
 
 }  // namespace
 
-PermissionTable permission_table(const shell::ServiceList& services) {
+PermissionTable permission_table(const runtime::ServiceList& services) {
   Grant main_window_local;
   main_window_local.windows = {"main"};
   PermissionTable table;
   for (const auto& service : services.services()) {
     for (const auto& command : service->commands()) {
-      if (command.callers == shell::Callers::nobody) {
+      if (command.callers == runtime::Callers::nobody) {
         continue;
       }
       auto& grants =
           table.allowed["plugin:" + std::string(service->name()) + "|" + std::string(command.name)];
       grants.push_back(main_window_local);
-      if (command.callers == shell::Callers::main_window_twice) {
+      if (command.callers == runtime::Callers::main_window_twice) {
         grants.push_back(main_window_local);
       }
     }

@@ -43,7 +43,7 @@ struct PermissionTable {
 
 // The application's table: the union of the registered services' default permission sets, each
 // command granted to the main window for local pages only, as its row says.
-[[nodiscard]] PermissionTable permission_table(const shell::ServiceList& services);
+[[nodiscard]] PermissionTable permission_table(const runtime::ServiceList& services);
 
 // The grants that let a page call `command`, or nothing when the call has no permission.
 [[nodiscard]] std::optional<std::vector<Grant>> resolve_permission(const PermissionTable& table,

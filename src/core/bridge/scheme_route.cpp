@@ -109,7 +109,7 @@ std::expected<IpcCall, std::string> parse_scheme_request(const SchemeRequest& re
   return call;
 }
 
-SchemeAnswer answer_call(const shell::Answer& answer) {
+SchemeAnswer answer_call(const runtime::Answer& answer) {
   SchemeAnswer out;
   out.headers = cors_headers();
   out.headers.emplace_back(std::string(names::kResponseHeader), answer.ok ? "ok" : "error");

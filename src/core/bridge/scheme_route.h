@@ -32,7 +32,7 @@ struct SchemeAnswer {
     const SchemeRequest& request);
 
 // The answer of a dispatched call: 200 with the response header set to "ok" or "error".
-[[nodiscard]] SchemeAnswer answer_call(const shell::Answer& answer);
+[[nodiscard]] SchemeAnswer answer_call(const runtime::Answer& answer);
 // 200, empty, for the page's preflight.
 [[nodiscard]] SchemeAnswer answer_preflight();
 // 500 with a text body: a request that could not be read, or a web view that is gone.

@@ -7,15 +7,15 @@ namespace larkpost::instance {
 SecondInstanceHandler second_instance_handler(std::string service_origin) {
   return
       [origin = std::move(service_origin)](
-          const shell::AppHandle& app, const std::vector<std::string>& argv, const std::string&) {
+          const runtime::AppHandle& app, const std::vector<std::string>& argv, const std::string&) {
         const auto window = app.window("main");
         if (!window) {
           return;
         }
-        window->request(shell::request::Show{});
-        window->request(shell::request::Focus{});
+        window->request(runtime::request::Show{});
+        window->request(runtime::request::Focus{});
         if (auto target = link_target(argv, origin)) {
-          window->request(shell::request::Navigate{std::move(*target)});
+          window->request(runtime::request::Navigate{std::move(*target)});
         }
       };
 }

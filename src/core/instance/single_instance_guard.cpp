@@ -13,14 +13,14 @@ struct SingleInstanceState {
   std::string bus_name;
 };
 
-class SingleInstanceGuard final : public shell::Service {
+class SingleInstanceGuard final : public runtime::Service {
  public:
   SingleInstanceGuard(SecondInstanceHandler handler, ClaimedName claimed)
       : handler_(std::move(handler)), claimed_(std::move(claimed)) {}
 
   std::string_view name() const override { return "single-instance"; }
 
-  std::expected<void, std::string> initialise(const shell::AppHandle& app,
+  std::expected<void, std::string> initialise(const runtime::AppHandle& app,
                                               const nlohmann::json*) override {
     auto state = std::make_shared<SingleInstanceState>();
     state->connection = std::move(claimed_.connection);
@@ -35,7 +35,7 @@ class SingleInstanceGuard final : public shell::Service {
     return {};
   }
 
-  void on_exit(const shell::AppHandle& app) override {
+  void on_exit(const runtime::AppHandle& app) override {
     const auto state = app.state<SingleInstanceState>();
     if (state == nullptr || state->connection == nullptr) {
       return;
@@ -52,8 +52,8 @@ class SingleInstanceGuard final : public shell::Service {
 
 }  // namespace
 
-std::unique_ptr<shell::Service> make_single_instance_guard(SecondInstanceHandler handler,
-                                                           ClaimedName claimed) {
+std::unique_ptr<runtime::Service> make_single_instance_guard(SecondInstanceHandler handler,
+                                                             ClaimedName claimed) {
   return std::make_unique<SingleInstanceGuard>(std::move(handler), std::move(claimed));
 }
 

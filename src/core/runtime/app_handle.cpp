@@ -1,6 +1,6 @@
 #include "core/runtime/app_handle.h"
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 std::optional<WindowHandle> AppHandle::window(std::string_view label) const {
   if (!runtime_->has_window(label)) {
@@ -9,4 +9,4 @@ std::optional<WindowHandle> AppHandle::window(std::string_view label) const {
   return WindowHandle(runtime_, std::string(label));
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

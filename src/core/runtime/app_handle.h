@@ -10,7 +10,7 @@
 
 #include "core/runtime/runtime.h"
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 class AppHandle;
 
@@ -56,4 +56,4 @@ class AppHandle {
   std::shared_ptr<Runtime> runtime_;
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

@@ -5,7 +5,7 @@
 #include "core/runtime/channel_store.h"
 #include "core/runtime/script_literal.h"
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 namespace {
 
@@ -84,4 +84,4 @@ void Channel::send(const nlohmann::json& message) const {
   window->request(request::Eval{call_script("held", callback_id_, index, script_literal(held))});
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

@@ -13,7 +13,7 @@
 #include "core/runtime/app_handle.h"
 #include "core/runtime/command.h"
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 // A page channel: a callback id the page registered with its bridge, to which the application
 // sends numbered messages. Message n reaches the page as runCallback(id, {message, index: n}),
@@ -57,4 +57,4 @@ class Channel {
   std::shared_ptr<Sequence> sequence_;
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

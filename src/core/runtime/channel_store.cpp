@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 std::string ChannelStore::hold(std::string window, Answer message, std::size_t size) {
   std::lock_guard lock(mutex_);
@@ -44,4 +44,4 @@ void ChannelStore::drop_window(std::string_view window) {
   });
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

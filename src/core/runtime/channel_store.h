@@ -10,7 +10,7 @@
 
 #include "core/runtime/command.h"
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 // Channel messages too large to go into a script, held until the page of their window fetches
 // them with the channel-fetch command. Held as application state; any thread may use it.
@@ -47,4 +47,4 @@ class ChannelStore {
   std::map<std::uint64_t, Held> held_;  // by id, which is also the order of age
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

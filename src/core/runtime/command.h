@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 // A call body: a JSON value, or raw bytes.
 using Body = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
@@ -76,4 +76,4 @@ class Reply {
   std::shared_ptr<Slot> slot_;
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

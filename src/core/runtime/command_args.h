@@ -12,7 +12,7 @@
 
 #include "core/runtime/command.h"
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 // Looks up the argument `key` among the members of a call's JSON payload and decodes it as T.
 // A missing or null argument gives "command {} missing required key {}"; a value of the wrong
@@ -93,4 +93,4 @@ inline std::expected<std::vector<std::uint8_t>, std::string> byte_array_arg(cons
   return bytes;
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 enum class Theme { light, dark };
 enum class BackgroundThrottling { disabled, suspend, throttle };
@@ -124,4 +124,4 @@ struct ConfigRecord {
   nlohmann::json plugins = nlohmann::json::object();
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

@@ -9,9 +9,9 @@
 
 namespace larkpost::assets {
 class AssetSource;
-}
+}  // namespace larkpost::assets
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 // Pixels of an 8-bit RGBA image, row-major without padding. The pixels are static data of the
 // program, so copies of an Image share them.
@@ -40,4 +40,4 @@ struct Context {
   PackageInfo package_info;
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 // A script that every page of a window runs at document start, in the top frame only.
 struct PageScript {
@@ -11,4 +11,4 @@ struct PageScript {
   std::string world;
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

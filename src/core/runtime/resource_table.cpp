@@ -1,6 +1,6 @@
 #include "core/runtime/resource_table.h"
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 namespace {
 
@@ -44,4 +44,4 @@ std::shared_ptr<ResourceTable> shared_resources(const AppHandle& app) {
   return table;
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

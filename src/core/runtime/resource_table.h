@@ -10,7 +10,7 @@
 
 #include "core/runtime/app_handle.h"
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 // Objects the application keeps for pages between calls, under integer handles ("rid"s). Held
 // as application state; any thread may use it.
@@ -58,4 +58,4 @@ class ResourceTable {
 // time.
 std::shared_ptr<ResourceTable> shared_resources(const AppHandle& app);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

@@ -9,7 +9,7 @@
 #include "core/runtime/context.h"
 #include "core/runtime/window_request.h"
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 // The name and major version of this window shell, as the user agent names it.
 inline constexpr const char* kShellName = "Perch";
@@ -37,4 +37,4 @@ class Runtime {
   [[nodiscard]] virtual std::shared_ptr<void> get_state(std::type_index type) const = 0;
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

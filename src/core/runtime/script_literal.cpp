@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 std::string script_literal(const nlohmann::ordered_json& value) {
   std::string text = value.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
@@ -49,4 +49,4 @@ std::string fill_script_template(std::string_view script,
   return filled;
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

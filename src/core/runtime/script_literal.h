@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 // Values from C++ enter script text only as JSON literals made here.
 
@@ -26,4 +26,4 @@ struct ScriptValue {
 [[nodiscard]] std::string fill_script_template(std::string_view script,
                                                std::initializer_list<ScriptValue> values);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

@@ -13,7 +13,7 @@
 #include "core/runtime/app_handle.h"
 #include "core/runtime/command.h"
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 // Which pages may call a command. Every grant of the permission table is for the main window's
 // local pages; the window commands, and the web view's "internal_toggle_devtools", stand in two
@@ -87,4 +87,4 @@ auto synchronous(MakeEnv make_env) {
   };
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 void ServiceList::add(std::unique_ptr<Service> service) {
   std::erase_if(services_, [&](const auto& s) { return s->name() == service->name(); });
@@ -34,4 +34,4 @@ void ServiceList::notify_exit(const AppHandle& app) {
   }
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

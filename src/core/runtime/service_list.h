@@ -9,7 +9,7 @@
 
 #include "core/runtime/service.h"
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 // The registered services in registration order; never two of one name.
 class ServiceList {
@@ -33,4 +33,4 @@ class ServiceList {
   std::vector<std::unique_ptr<Service>> services_;
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

@@ -4,9 +4,9 @@
 
 #include "core/runtime/app_handle.h"
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 // Called once on the main thread, right after the shell has created the windows of the record.
 using SetupHook = std::function<void(const AppHandle&)>;
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 void TaskRunner::spawn(std::function<void()> task) {
   {
@@ -31,4 +31,4 @@ void TaskRunner::work() {
   }
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

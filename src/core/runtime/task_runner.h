@@ -6,7 +6,7 @@
 #include <functional>
 #include <mutex>
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 // A fixed pool of worker threads for the application's tasks. Threads start with the first task,
 // so start-up pays nothing for them. The pool is never torn down: tasks still running when the
@@ -30,4 +30,4 @@ class TaskRunner {
   std::size_t idle_ = 0;
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

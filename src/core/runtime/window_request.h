@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-namespace larkpost::shell {
+namespace larkpost::runtime {
 
 // Requests a thread may make of a window. The shell carries them out on the main thread, in the
 // order they were made; a request for a window that no longer exists does nothing.
@@ -30,4 +30,4 @@ using WindowRequest =
     std::variant<request::Center, request::Show, request::Unminimize, request::Focus,
                  request::KeepAbove, request::Eval, request::Navigate>;
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::runtime

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 namespace {
 
@@ -42,4 +42,4 @@ std::expected<AppIndicatorLibrary, std::string> load_appindicator(
                          errors);
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

@@ -1,6 +1,6 @@
 #include "core/window/crash_limit.h"
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 AfterCrash CrashLimit::on_crash(Clock::time_point at) {
   while (!recent_.empty() && at - recent_.front() >= kPeriod) {
@@ -10,4 +10,4 @@ AfterCrash CrashLimit::on_crash(Clock::time_point at) {
   return recent_.size() > kReloads ? AfterCrash::offer_retry : AfterCrash::reload;
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

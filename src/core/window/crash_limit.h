@@ -3,7 +3,7 @@
 #include <chrono>
 #include <deque>
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 // What a window does after its web process ended abnormally.
 enum class AfterCrash {
@@ -30,4 +30,4 @@ class CrashLimit {
   std::deque<Clock::time_point> recent_;
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

@@ -1,6 +1,6 @@
 #include "core/window/find_status.h"
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 void FindStatus::restart(bool has_text) {
   has_text_ = has_text;
@@ -45,4 +45,4 @@ bool FindStatus::nothing_matches() const {
   return has_text_ && matches_ == 0u;
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

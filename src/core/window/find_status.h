@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 // What the find bar says about the search in progress. The first match the page shows for a new
 // text is match 1; next and previous step through the count and wrap around, as the search does.
@@ -31,4 +31,4 @@ class FindStatus {
   unsigned position_ = 1;
 };
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

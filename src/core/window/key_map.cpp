@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::optional<WindowAction> action_for_button(unsigned button) {
   }
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

@@ -3,7 +3,7 @@
 #include <optional>
 #include <span>
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 // What a window does for one of its own keys or mouse buttons.
 enum class WindowAction {
@@ -55,4 +55,4 @@ struct KeyBinding {
 // The action bound to a mouse button, numbered as X numbers them (8 is back, 9 forward).
 [[nodiscard]] std::optional<WindowAction> action_for_button(unsigned button);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

@@ -2,7 +2,7 @@
 
 #include "core/window/web_page_type.h"
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 NavigationDecision decide_navigation(const NavigationRequest& request, const SplashHold& hold) {
   switch (request.kind) {
@@ -29,4 +29,4 @@ NavigationDecision decide_navigation(const NavigationRequest& request, const Spl
   return {NavigationAction::refuse};
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

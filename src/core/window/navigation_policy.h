@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 // What WebKit asks a window's web view before it acts.
 struct NavigationRequest {
@@ -45,4 +45,4 @@ struct NavigationDecision {
 [[nodiscard]] NavigationDecision decide_navigation(const NavigationRequest& request,
                                                    const SplashHold& hold);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

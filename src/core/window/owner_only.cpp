@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::expected<void, std::string> make_owner_only_file(const std::filesystem::pat
   return {};
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

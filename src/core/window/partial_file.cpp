@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 std::expected<std::string, std::string> reserve_partial_file(const std::string& folder) {
   const std::string pattern = folder + "/.larkpost-download-XXXXXX";
@@ -35,4 +35,4 @@ void discard_partial_file(const std::string& partial) {
   unlink((partial + ".wkdownload").c_str());
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

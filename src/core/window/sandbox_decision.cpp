@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 namespace {
 
@@ -48,4 +48,4 @@ SandboxChoice choose_sandbox(const std::optional<ProbeOutcome>& probe, bool dbus
   return {false, std::string(kOff) + "bubblewrap cannot set it up here (" + reason + ")"};
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

@@ -5,7 +5,7 @@
 
 #include "core/window/sandbox_probe.h"
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 // Where WebKitGTK looks for the sandbox's helpers: it was built with these paths.
 inline constexpr const char* kBubblewrapPath = "/usr/bin/bwrap";
@@ -23,4 +23,4 @@ struct SandboxChoice {
 [[nodiscard]] SandboxChoice choose_sandbox(const std::optional<ProbeOutcome>& probe,
                                            bool dbus_proxy_installed);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

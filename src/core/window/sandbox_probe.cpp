@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 namespace {
 
@@ -25,4 +25,4 @@ std::optional<support::HelperRun> start_sandbox_probe(const std::string& bwrap,
   return support::HelperRun::start(bwrap, argv, support::KeptStream::standard_error, kErrorsKept);
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

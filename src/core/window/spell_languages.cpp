@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::vector<std::string> spell_checking_languages(const support::EnvLookup& env,
   return languages;
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

@@ -6,7 +6,7 @@
 
 #include "core/support/locale_names.h"
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 // The language spell checking falls back to when the environment names none with a dictionary.
 inline constexpr const char* kFallbackSpellLanguage = "en_US";
@@ -21,4 +21,4 @@ inline constexpr const char* kFallbackSpellLanguage = "en_US";
 [[nodiscard]] std::vector<std::string> spell_checking_languages(const support::EnvLookup& env,
                                                                 const std::filesystem::path& root);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 namespace {
 
@@ -28,4 +28,4 @@ bool download_instead_of_showing(std::string_view mime_type) {
   return !type.empty() && type != "text/html" && type != "application/xhtml+xml";
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace larkpost::shell {
+namespace larkpost::window {
 
 // Whether a response of `mime_type` for a window's top frame is saved as a download instead of
 // being shown: everything but an HTML or XHTML document, so that a PDF, an image, plain text or
@@ -10,4 +10,4 @@ namespace larkpost::shell {
 // without letter case or parameters; an empty type (the engine found none) is left to the engine.
 [[nodiscard]] bool download_instead_of_showing(std::string_view mime_type);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::window

@@ -9,67 +9,68 @@
 #include "core/runtime/runtime.h"
 #include "services/app/bundle_type.h"
 
-namespace larkpost::shell {
+namespace larkpost::services::app {
 
 namespace {
 
 struct AppEnv {
-  const AppHandle& app;
+  const runtime::AppHandle& app;
 };
 
-Outcome bundle_type_command(AppEnv&, const CommandCall&) {
+runtime::Outcome bundle_type_command(AppEnv&, const runtime::CommandCall&) {
   return nlohmann::json(bundle_type());
 }
 
-Outcome identifier(AppEnv& env, const CommandCall&) {
+runtime::Outcome identifier(AppEnv& env, const runtime::CommandCall&) {
   return nlohmann::json(env.app.config().identifier);
 }
 
-Outcome product_name(AppEnv& env, const CommandCall&) {
+runtime::Outcome product_name(AppEnv& env, const runtime::CommandCall&) {
   return nlohmann::json(env.app.config().product_name);
 }
 
-Outcome version(AppEnv& env, const CommandCall&) {
+runtime::Outcome version(AppEnv& env, const runtime::CommandCall&) {
   return nlohmann::json(env.app.config().version);
 }
 
-Outcome shell_version(AppEnv&, const CommandCall&) {
-  return nlohmann::json(kShellVersion);
+runtime::Outcome shell_version(AppEnv&, const runtime::CommandCall&) {
+  return nlohmann::json(runtime::kShellVersion);
 }
 
-Outcome supports_multiple_windows(AppEnv&, const CommandCall&) {
+runtime::Outcome supports_multiple_windows(AppEnv&, const runtime::CommandCall&) {
   return nlohmann::json(false);
 }
 
-Outcome register_listener(AppEnv& env, const CommandCall& call) {
-  auto event = required_arg<std::string>(call, "event");
+runtime::Outcome register_listener(AppEnv& env, const runtime::CommandCall& call) {
+  auto event = runtime::required_arg<std::string>(call, "event");
   if (!event) {
     return std::unexpected(event.error());
   }
-  auto handler = Channel::from_arg(env.app, call, "handler");
+  auto handler = runtime::Channel::from_arg(env.app, call, "handler");
   if (!handler) {
     return std::unexpected(handler.error());
   }
   return nlohmann::json(nullptr);
 }
 
-Outcome remove_listener(AppEnv&, const CommandCall& call) {
-  auto event = required_arg<std::string>(call, "event");
+runtime::Outcome remove_listener(AppEnv&, const runtime::CommandCall& call) {
+  auto event = runtime::required_arg<std::string>(call, "event");
   if (!event) {
     return std::unexpected(event.error());
   }
-  auto channel_id = whole_number_arg<std::uint32_t>(call, "channelId");
+  auto channel_id = runtime::whole_number_arg<std::uint32_t>(call, "channelId");
   if (!channel_id) {
     return std::unexpected(channel_id.error());
   }
   return nlohmann::json(nullptr);
 }
 
-class AppService final : public Service {
+class AppService final : public runtime::Service {
  public:
   AppService() {
-    const auto on_app = synchronous<AppEnv>([](const AppHandle& app) { return AppEnv{app}; });
-    const auto granted = Callers::main_window;
+    const auto on_app =
+        runtime::synchronous<AppEnv>([](const runtime::AppHandle& app) { return AppEnv{app}; });
+    const auto granted = runtime::Callers::main_window;
     commands_ = {
         {"bundle_type", granted, on_app(bundle_type_command)},
         {"identifier", granted, on_app(identifier)},
@@ -83,16 +84,16 @@ class AppService final : public Service {
   }
 
   std::string_view name() const override { return "app"; }
-  std::span<const Command> commands() const override { return commands_; }
+  std::span<const runtime::Command> commands() const override { return commands_; }
 
  private:
-  std::vector<Command> commands_;
+  std::vector<runtime::Command> commands_;
 };
 
 }  // namespace
 
-std::unique_ptr<Service> make_app_service() {
+std::unique_ptr<runtime::Service> make_app_service() {
   return std::make_unique<AppService>();
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::app

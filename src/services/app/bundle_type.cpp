@@ -1,9 +1,9 @@
 #include "services/app/bundle_type.h"
 
-namespace larkpost::shell {
+namespace larkpost::services::app {
 
 std::string bundle_type() {
   return "deb";
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::app

@@ -11,7 +11,7 @@
 #include "core/url/url.h"
 #include "services/deep-link/link_settings.h"
 
-namespace larkpost::instance {
+namespace larkpost::services::deep_link {
 
 namespace {
 
@@ -39,8 +39,8 @@ std::optional<url::Url> launch_link(const std::vector<std::string>& command_line
   return std::move(*parsed);
 }
 
-void get_current(const shell::AppHandle& app, const shell::CommandCall&,
-                 const shell::Reply& reply) {
+void get_current(const runtime::AppHandle& app, const runtime::CommandCall&,
+                 const runtime::Reply& reply) {
   std::optional<url::Url> link;
   if (const auto current = app.state<CurrentLink>()) {
     std::lock_guard lock(current->mutex);
@@ -49,19 +49,19 @@ void get_current(const shell::AppHandle& app, const shell::CommandCall&,
   reply.ok(link ? nlohmann::json::array({link->href()}) : nlohmann::json());
 }
 
-const std::vector<shell::Command> kCommands = {
-    {"get_current", shell::Callers::main_window, get_current},
+const std::vector<runtime::Command> kCommands = {
+    {"get_current", runtime::Callers::main_window, get_current},
 };
 
-class LinkService final : public shell::Service {
+class LinkService final : public runtime::Service {
  public:
   LinkService(std::vector<std::string> command_line, EventEmitter emit)
       : command_line_(std::move(command_line)), emit_(std::move(emit)) {}
 
   std::string_view name() const override { return "deep-link"; }
-  std::span<const shell::Command> commands() const override { return kCommands; }
+  std::span<const runtime::Command> commands() const override { return kCommands; }
 
-  std::expected<void, std::string> initialise(const shell::AppHandle& app,
+  std::expected<void, std::string> initialise(const runtime::AppHandle& app,
                                               const nlohmann::json* section) override {
     const auto schemes = link_schemes(section);
     if (!schemes) {
@@ -83,9 +83,9 @@ class LinkService final : public shell::Service {
 
 }  // namespace
 
-std::unique_ptr<shell::Service> make_link_service(std::vector<std::string> command_line,
-                                                  EventEmitter emit) {
+std::unique_ptr<runtime::Service> make_link_service(std::vector<std::string> command_line,
+                                                    EventEmitter emit) {
   return std::make_unique<LinkService>(std::move(command_line), std::move(emit));
 }
 
-}  // namespace larkpost::instance
+}  // namespace larkpost::services::deep_link

@@ -1,6 +1,6 @@
 #include "services/deep-link/link_settings.h"
 
-namespace larkpost::instance {
+namespace larkpost::services::deep_link {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::expected<std::vector<std::string>, std::string> link_schemes(const nlohmann
   return schemes;
 }
 
-}  // namespace larkpost::instance
+}  // namespace larkpost::services::deep_link

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace larkpost::instance {
+namespace larkpost::services::deep_link {
 
 // The URL schemes whose links the link service keeps, read from its section of the
 // configuration record: "desktop" holds one object or a list of objects, each with a "schemes"
@@ -15,4 +15,4 @@ namespace larkpost::instance {
 [[nodiscard]] std::expected<std::vector<std::string>, std::string> link_schemes(
     const nlohmann::json* section);
 
-}  // namespace larkpost::instance
+}  // namespace larkpost::services::deep_link

@@ -8,25 +8,26 @@
 #include "core/runtime/command_args.h"
 #include "core/runtime/script_literal.h"
 
-namespace larkpost::bridge {
+namespace larkpost::services::event {
 
 namespace {
 
 const std::string kInternals = "window.__LARKPOST_EVENTS__[Symbol.for(\"larkpost.events\")]";
 
-void deliver(const shell::AppHandle& app, const std::string& window, std::string_view event,
+void deliver(const runtime::AppHandle& app, const std::string& window, std::string_view event,
              const nlohmann::json& payload, const std::vector<std::uint32_t>& ids) {
   auto handle = app.window(window);
   if (!handle)
     return;
   const nlohmann::json message = {{"event", event}, {"payload", payload}};
-  handle->request(shell::request::Eval{kInternals + ".deliver(" + shell::script_literal(message) +
-                                       ", " + shell::script_literal(ids) + ")"});
+  handle->request(runtime::request::Eval{kInternals + ".deliver(" +
+                                         runtime::script_literal(message) + ", " +
+                                         runtime::script_literal(ids) + ")"});
 }
 
-void emit_to(const shell::AppHandle& app, std::string_view event, const nlohmann::json& payload,
+void emit_to(const runtime::AppHandle& app, std::string_view event, const nlohmann::json& payload,
              const std::string* only_window) {
-  auto listeners = app.state<EventListeners>();
+  auto listeners = app.state<bridge::EventListeners>();
   if (!listeners)
     return;
   for (const auto& [window, ids] : listeners->addressed(std::string(event), only_window)) {
@@ -34,8 +35,8 @@ void emit_to(const shell::AppHandle& app, std::string_view event, const nlohmann
   }
 }
 
-std::expected<std::string, std::string> event_arg(const shell::CommandCall& call) {
-  auto event = shell::required_arg<std::string>(call, "event");
+std::expected<std::string, std::string> event_arg(const runtime::CommandCall& call) {
+  auto event = runtime::required_arg<std::string>(call, "event");
   if (!event)
     return event;
   if (!valid_event_name(*event)) {
@@ -63,14 +64,14 @@ bool valid_event_name(std::string_view name) {
   });
 }
 
-void emit_event(const shell::AppHandle& app, std::string_view event,
+void emit_event(const runtime::AppHandle& app, std::string_view event,
                 const nlohmann::json& payload) {
   emit_to(app, event, payload, nullptr);
 }
 
-std::expected<void, std::string> EventService::initialise(const shell::AppHandle& app,
+std::expected<void, std::string> EventService::initialise(const runtime::AppHandle& app,
                                                           const nlohmann::json*) {
-  app.manage(std::make_shared<EventListeners>());
+  app.manage(std::make_shared<bridge::EventListeners>());
   return {};
 }
 
@@ -92,45 +93,46 @@ struct Arguments {
   }
 };
 
-void listen(const shell::AppHandle& app, const shell::CommandCall& call,
-            const shell::Reply& reply) {
+void listen(const runtime::AppHandle& app, const runtime::CommandCall& call,
+            const runtime::Reply& reply) {
   Arguments args;
   auto event = args.take(event_arg(call));
-  auto handler = args.take(shell::required_arg<std::uint32_t>(call, "handler"));
+  auto handler = args.take(runtime::required_arg<std::uint32_t>(call, "handler"));
   if (args.failure) {
     reply.error(*args.failure);
     return;
   }
-  const std::uint32_t id = app.state<EventListeners>()->add(call.window_label, event, handler);
+  const std::uint32_t id =
+      app.state<bridge::EventListeners>()->add(call.window_label, event, handler);
   if (auto window = app.window(call.window_label)) {
-    window->request(shell::request::Eval{kInternals + ".register(" + shell::script_literal(event) +
-                                         ", " + std::to_string(id) + ", " +
-                                         std::to_string(handler) + ")"});
+    window->request(
+        runtime::request::Eval{kInternals + ".register(" + runtime::script_literal(event) + ", " +
+                               std::to_string(id) + ", " + std::to_string(handler) + ")"});
   }
   reply.ok(id);
 }
 
-void unlisten(const shell::AppHandle& app, const shell::CommandCall& call,
-              const shell::Reply& reply) {
+void unlisten(const runtime::AppHandle& app, const runtime::CommandCall& call,
+              const runtime::Reply& reply) {
   Arguments args;
   auto event = args.take(event_arg(call));
-  auto id = args.take(shell::required_arg<std::uint32_t>(call, "eventId"));
+  auto id = args.take(runtime::required_arg<std::uint32_t>(call, "eventId"));
   if (args.failure) {
     reply.error(*args.failure);
     return;
   }
-  app.state<EventListeners>()->remove(call.window_label, event, id);
+  app.state<bridge::EventListeners>()->remove(call.window_label, event, id);
   reply.ok(nullptr);
 }
 
 // "emit" sends to every target, "emit_to" to the one its `target` names.
-void emit(const shell::AppHandle& app, const shell::CommandCall& call, const shell::Reply& reply,
-          bool targeted) {
+void emit(const runtime::AppHandle& app, const runtime::CommandCall& call,
+          const runtime::Reply& reply, bool targeted) {
   Arguments args;
-  auto target =
-      targeted ? args.take(shell::required_arg<nlohmann::json>(call, "target")) : nlohmann::json();
+  auto target = targeted ? args.take(runtime::required_arg<nlohmann::json>(call, "target"))
+                         : nlohmann::json();
   auto event = args.take(event_arg(call));
-  auto payload = args.take(shell::optional_arg<nlohmann::json>(call, "payload"));
+  auto payload = args.take(runtime::optional_arg<nlohmann::json>(call, "payload"));
   if (args.failure) {
     reply.error(*args.failure);
     return;
@@ -144,23 +146,21 @@ void emit(const shell::AppHandle& app, const shell::CommandCall& call, const she
   reply.ok(nullptr);
 }
 
-const std::vector<shell::Command> kCommands = {
-    {"emit", shell::Callers::main_window,
-     [](const shell::AppHandle& app, const shell::CommandCall& call, const shell::Reply& reply) {
-       emit(app, call, reply, false);
-     }},
-    {"emit_to", shell::Callers::main_window,
-     [](const shell::AppHandle& app, const shell::CommandCall& call, const shell::Reply& reply) {
-       emit(app, call, reply, true);
-     }},
-    {"listen", shell::Callers::main_window, listen},
-    {"unlisten", shell::Callers::main_window, unlisten},
+const std::vector<runtime::Command> kCommands = {
+    {"emit", runtime::Callers::main_window,
+     [](const runtime::AppHandle& app, const runtime::CommandCall& call,
+        const runtime::Reply& reply) { emit(app, call, reply, false); }},
+    {"emit_to", runtime::Callers::main_window,
+     [](const runtime::AppHandle& app, const runtime::CommandCall& call,
+        const runtime::Reply& reply) { emit(app, call, reply, true); }},
+    {"listen", runtime::Callers::main_window, listen},
+    {"unlisten", runtime::Callers::main_window, unlisten},
 };
 
 }  // namespace
 
-std::span<const shell::Command> EventService::commands() const {
+std::span<const runtime::Command> EventService::commands() const {
   return kCommands;
 }
 
-}  // namespace larkpost::bridge
+}  // namespace larkpost::services::event

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace larkpost::shell {
+namespace larkpost::services::image {
 
 namespace {
 
@@ -27,4 +27,4 @@ std::expected<RgbaImage, std::string> make_rgba_image(std::vector<std::uint8_t> 
   return RgbaImage{static_cast<int>(width), static_cast<int>(height), std::move(rgba)};
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::image

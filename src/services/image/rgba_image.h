@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace larkpost::shell {
+namespace larkpost::services::image {
 
 // An image a page made or loaded: 8-bit RGBA pixels, row-major without padding. Held in the
 // resource table.
@@ -21,4 +21,4 @@ struct RgbaImage {
                                                                     std::uint64_t width,
                                                                     std::uint64_t height);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::image

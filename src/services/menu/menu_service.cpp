@@ -2,13 +2,13 @@
 
 #include <vector>
 
-namespace larkpost::shell {
+namespace larkpost::services::menu {
 
 namespace {
 
 // Pages are granted every menu command, and none is handled: no page of this product uses a
 // native menu.
-class MenuService final : public Service {
+class MenuService final : public runtime::Service {
  public:
   MenuService() {
     for (std::string_view name : {"append",
@@ -33,21 +33,21 @@ class MenuService final : public Service {
                                   "set_icon",
                                   "set_text",
                                   "text"}) {
-      commands_.push_back({name, Callers::main_window, nullptr});
+      commands_.push_back({name, runtime::Callers::main_window, nullptr});
     }
   }
 
   std::string_view name() const override { return "menu"; }
-  std::span<const Command> commands() const override { return commands_; }
+  std::span<const runtime::Command> commands() const override { return commands_; }
 
  private:
-  std::vector<Command> commands_;
+  std::vector<runtime::Command> commands_;
 };
 
 }  // namespace
 
-std::unique_ptr<Service> make_menu_service() {
+std::unique_ptr<runtime::Service> make_menu_service() {
   return std::make_unique<MenuService>();
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::menu

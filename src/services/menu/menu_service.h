@@ -4,10 +4,10 @@
 
 #include "core/runtime/service.h"
 
-namespace larkpost::shell {
+namespace larkpost::services::menu {
 
 // The "menu" service. No page of this product uses a native menu, so it handles no command and
 // every call is answered "Command {} not found".
-[[nodiscard]] std::unique_ptr<Service> make_menu_service();
+[[nodiscard]] std::unique_ptr<runtime::Service> make_menu_service();
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::menu

@@ -15,11 +15,11 @@ namespace larkpost::services::notification {
 
 namespace {
 
-using larkpost::shell::AppHandle;
-using larkpost::shell::Callers;
-using larkpost::shell::Command;
-using larkpost::shell::CommandCall;
-using larkpost::shell::Reply;
+using larkpost::runtime::AppHandle;
+using larkpost::runtime::Callers;
+using larkpost::runtime::Command;
+using larkpost::runtime::CommandCall;
+using larkpost::runtime::Reply;
 
 // Whether the desktop shows a notification is no concern of whoever asked for it, so the outcome
 // is dropped.
@@ -32,7 +32,7 @@ void send_in_background(const AppHandle& app, const NotificationOptions& options
 }
 
 void notify(const AppHandle& app, const CommandCall& call, const Reply& reply) {
-  auto options = larkpost::shell::required_arg<nlohmann::json>(call, "options");
+  auto options = larkpost::runtime::required_arg<nlohmann::json>(call, "options");
   if (!options) {
     reply.error(options.error());
     return;
@@ -68,7 +68,7 @@ const std::vector<Command> kCommands = {
     {"show", Callers::main_window, nullptr},
 };
 
-class NotificationService final : public larkpost::shell::Service {
+class NotificationService final : public larkpost::runtime::Service {
  public:
   std::string_view name() const override { return "notification"; }
 
@@ -79,7 +79,7 @@ class NotificationService final : public larkpost::shell::Service {
 
 }  // namespace
 
-std::unique_ptr<larkpost::shell::Service> make_notification_service() {
+std::unique_ptr<larkpost::runtime::Service> make_notification_service() {
   return std::make_unique<NotificationService>();
 }
 

@@ -15,11 +15,11 @@ namespace larkpost::services::os {
 
 namespace {
 
-using larkpost::shell::AppHandle;
-using larkpost::shell::Callers;
-using larkpost::shell::Command;
-using larkpost::shell::CommandCall;
-using larkpost::shell::Reply;
+using larkpost::runtime::AppHandle;
+using larkpost::runtime::Callers;
+using larkpost::runtime::Command;
+using larkpost::runtime::CommandCall;
+using larkpost::runtime::Reply;
 
 std::optional<std::string> process_env(std::string_view name) {
   if (const char* value = std::getenv(std::string(name).c_str())) {
@@ -41,7 +41,7 @@ const std::vector<Command> kCommands = {
     {"version", Callers::main_window, nullptr},
 };
 
-class OsService final : public larkpost::shell::Service {
+class OsService final : public larkpost::runtime::Service {
  public:
   explicit OsService(std::string version)
       : page_script_(os_page_script(describe_os(std::move(version)))) {}
@@ -76,11 +76,11 @@ class OsService final : public larkpost::shell::Service {
 
 }  // namespace
 
-std::unique_ptr<larkpost::shell::Service> make_os_service(std::string version) {
+std::unique_ptr<larkpost::runtime::Service> make_os_service(std::string version) {
   return std::make_unique<OsService>(std::move(version));
 }
 
-std::unique_ptr<larkpost::shell::Service> make_os_service() {
+std::unique_ptr<larkpost::runtime::Service> make_os_service() {
   return std::make_unique<OsService>(LsbReleaseRun::start(support::executable_search_path()));
 }
 

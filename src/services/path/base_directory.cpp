@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace larkpost::shell {
+namespace larkpost::services::path {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::expected<std::string, std::string> base_directory_path(BaseDirectory direct
   std::unreachable();
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::path

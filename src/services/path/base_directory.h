@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace larkpost::shell {
+namespace larkpost::services::path {
 
 // The directories a page may name by number in "resolve_directory". The numbers are part of the
 // page interface and never change.
@@ -33,4 +33,4 @@ using EnvLookup = std::function<std::optional<std::string>(std::string_view name
 [[nodiscard]] std::expected<std::string, std::string> base_directory_path(
     BaseDirectory directory, std::string_view identifier, const EnvLookup& env);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::path

@@ -1,6 +1,6 @@
 #include "services/path/path_ops.h"
 
-namespace larkpost::shell::path {
+namespace larkpost::services::path {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::string resolve(std::string_view working_directory, const std::vector<std::s
   return normalize(current);
 }
 
-}  // namespace larkpost::shell::path
+}  // namespace larkpost::services::path

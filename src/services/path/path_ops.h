@@ -6,7 +6,7 @@
 
 // Lexical operations on POSIX paths: "/" separates components, and nothing here looks at the
 // file system, so symbolic links are not followed.
-namespace larkpost::shell::path {
+namespace larkpost::services::path {
 
 // The last component, as basename(1) gives it: trailing slashes are ignored, "" gives "." and a
 // path of slashes only gives "/". A `suffix` is removed from the result when the result ends
@@ -37,4 +37,4 @@ namespace larkpost::shell::path {
 [[nodiscard]] std::string resolve(std::string_view working_directory,
                                   const std::vector<std::string>& parts);
 
-}  // namespace larkpost::shell::path
+}  // namespace larkpost::services::path

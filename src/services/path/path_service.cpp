@@ -9,12 +9,12 @@
 #include "core/runtime/command_args.h"
 #include "services/path/path_ops.h"
 
-namespace larkpost::shell {
+namespace larkpost::services::path {
 
 namespace {
 
 struct PathEnv {
-  const AppHandle& app;
+  const runtime::AppHandle& app;
   const PathEnvironment& process;
 };
 
@@ -22,52 +22,52 @@ using Parts = std::vector<std::string>;
 
 // Applies `op` to the call's "path" argument.
 template <class Op>
-Outcome on_path(const CommandCall& call, Op op) {
-  auto path = required_arg<std::string>(call, "path");
+runtime::Outcome on_path(const runtime::CommandCall& call, Op op) {
+  auto path = runtime::required_arg<std::string>(call, "path");
   if (!path) {
     return std::unexpected(path.error());
   }
   return nlohmann::json(op(*path));
 }
 
-Outcome basename(PathEnv&, const CommandCall& call) {
-  auto path = required_arg<std::string>(call, "path");
+runtime::Outcome basename(PathEnv&, const runtime::CommandCall& call) {
+  auto path = runtime::required_arg<std::string>(call, "path");
   if (!path) {
     return std::unexpected(path.error());
   }
-  auto ext = optional_arg<std::string>(call, "ext");
+  auto ext = runtime::optional_arg<std::string>(call, "ext");
   if (!ext) {
     return std::unexpected(ext.error());
   }
   return nlohmann::json(path::basename(*path, ext->value_or("")));
 }
 
-Outcome dirname(PathEnv&, const CommandCall& call) {
+runtime::Outcome dirname(PathEnv&, const runtime::CommandCall& call) {
   return on_path(call, [](const std::string& p) { return path::dirname(p); });
 }
 
-Outcome extname(PathEnv&, const CommandCall& call) {
+runtime::Outcome extname(PathEnv&, const runtime::CommandCall& call) {
   return on_path(call, [](const std::string& p) { return path::extname(p); });
 }
 
-Outcome is_absolute(PathEnv&, const CommandCall& call) {
+runtime::Outcome is_absolute(PathEnv&, const runtime::CommandCall& call) {
   return on_path(call, [](const std::string& p) { return path::is_absolute(p); });
 }
 
-Outcome normalize(PathEnv&, const CommandCall& call) {
+runtime::Outcome normalize(PathEnv&, const runtime::CommandCall& call) {
   return on_path(call, [](const std::string& p) { return path::normalize(p); });
 }
 
-Outcome join(PathEnv&, const CommandCall& call) {
-  auto parts = required_arg<Parts>(call, "paths");
+runtime::Outcome join(PathEnv&, const runtime::CommandCall& call) {
+  auto parts = runtime::required_arg<Parts>(call, "paths");
   if (!parts) {
     return std::unexpected(parts.error());
   }
   return nlohmann::json(path::join(*parts));
 }
 
-Outcome resolve(PathEnv& env, const CommandCall& call) {
-  auto parts = required_arg<Parts>(call, "paths");
+runtime::Outcome resolve(PathEnv& env, const runtime::CommandCall& call) {
+  auto parts = runtime::required_arg<Parts>(call, "paths");
   if (!parts) {
     return std::unexpected(parts.error());
   }
@@ -78,8 +78,8 @@ Outcome resolve(PathEnv& env, const CommandCall& call) {
   return nlohmann::json(path::resolve(*cwd, *parts));
 }
 
-Outcome resolve_directory(PathEnv& env, const CommandCall& call) {
-  auto number = whole_number_arg<std::uint64_t>(call, "directory");
+runtime::Outcome resolve_directory(PathEnv& env, const runtime::CommandCall& call) {
+  auto number = runtime::whole_number_arg<std::uint64_t>(call, "directory");
   if (!number) {
     return std::unexpected(number.error());
   }
@@ -88,7 +88,7 @@ Outcome resolve_directory(PathEnv& env, const CommandCall& call) {
     return std::unexpected("invalid args `directory` for command `" + call.command +
                            "`: unknown base directory " + std::to_string(*number));
   }
-  auto path = required_arg<std::string>(call, "path");
+  auto path = runtime::required_arg<std::string>(call, "path");
   if (!path) {
     return std::unexpected(path.error());
   }
@@ -99,13 +99,13 @@ Outcome resolve_directory(PathEnv& env, const CommandCall& call) {
   return nlohmann::json(path::join({*base, *path}));
 }
 
-class PathService final : public Service {
+class PathService final : public runtime::Service {
  public:
   explicit PathService(PathEnvironment environment) : environment_(std::move(environment)) {
-    const auto on_path = synchronous<PathEnv>([this](const AppHandle& app) {
+    const auto on_path = runtime::synchronous<PathEnv>([this](const runtime::AppHandle& app) {
       return PathEnv{app, environment_};
     });
-    const auto granted = Callers::main_window;
+    const auto granted = runtime::Callers::main_window;
     commands_ = {
         {"basename", granted, on_path(basename)},
         {"dirname", granted, on_path(dirname)},
@@ -119,10 +119,10 @@ class PathService final : public Service {
   }
 
   std::string_view name() const override { return "path"; }
-  std::span<const Command> commands() const override { return commands_; }
+  std::span<const runtime::Command> commands() const override { return commands_; }
 
  private:
-  std::vector<Command> commands_;
+  std::vector<runtime::Command> commands_;
   const PathEnvironment environment_;
 };
 
@@ -147,8 +147,8 @@ PathEnvironment process_path_environment() {
   };
 }
 
-std::unique_ptr<Service> make_path_service(PathEnvironment environment) {
+std::unique_ptr<runtime::Service> make_path_service(PathEnvironment environment) {
   return std::make_unique<PathService>(std::move(environment));
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::path

@@ -8,7 +8,7 @@
 #include "core/runtime/service.h"
 #include "services/path/base_directory.h"
 
-namespace larkpost::shell {
+namespace larkpost::services::path {
 
 // What the path service reads of the process: environment variables for the base directories,
 // and the working directory that "resolve" starts from.
@@ -22,6 +22,6 @@ struct PathEnvironment {
 
 // The "path" service: "basename", "dirname", "extname", "is_absolute", "join", "normalize",
 // "resolve" and "resolve_directory" on POSIX paths, computed without touching the file system.
-[[nodiscard]] std::unique_ptr<Service> make_path_service(PathEnvironment environment);
+[[nodiscard]] std::unique_ptr<runtime::Service> make_path_service(PathEnvironment environment);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::path

@@ -6,33 +6,32 @@
 #include "core/runtime/command_args.h"
 #include "core/runtime/resource_table.h"
 
-namespace larkpost::shell {
+namespace larkpost::services::resources {
 
 namespace {
 
-class ResourcesService final : public Service {
+class ResourcesService final : public runtime::Service {
  public:
   ResourcesService() {
     commands_ = {
-        {"close", Callers::main_window,
-         [this](const AppHandle&, const CommandCall& call, const Reply& reply) {
-           close(call, reply);
-         }},
+        {"close", runtime::Callers::main_window,
+         [this](const runtime::AppHandle&, const runtime::CommandCall& call,
+                const runtime::Reply& reply) { close(call, reply); }},
     };
   }
 
   std::string_view name() const override { return "resources"; }
-  std::span<const Command> commands() const override { return commands_; }
+  std::span<const runtime::Command> commands() const override { return commands_; }
 
-  std::expected<void, std::string> initialise(const AppHandle& app,
+  std::expected<void, std::string> initialise(const runtime::AppHandle& app,
                                               const nlohmann::json*) override {
-    resources_ = shared_resources(app);
+    resources_ = runtime::shared_resources(app);
     return {};
   }
 
  private:
-  void close(const CommandCall& call, const Reply& reply) const {
-    auto rid = whole_number_arg<std::uint64_t>(call, "rid");
+  void close(const runtime::CommandCall& call, const runtime::Reply& reply) const {
+    auto rid = runtime::whole_number_arg<std::uint64_t>(call, "rid");
     if (!rid) {
       reply.error(rid.error());
       return;
@@ -45,14 +44,14 @@ class ResourcesService final : public Service {
     }
   }
 
-  std::vector<Command> commands_;
-  std::shared_ptr<ResourceTable> resources_;
+  std::vector<runtime::Command> commands_;
+  std::shared_ptr<runtime::ResourceTable> resources_;
 };
 
 }  // namespace
 
-std::unique_ptr<Service> make_resources_service() {
+std::unique_ptr<runtime::Service> make_resources_service() {
   return std::make_unique<ResourcesService>();
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::resources

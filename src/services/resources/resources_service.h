@@ -4,10 +4,10 @@
 
 #include "core/runtime/service.h"
 
-namespace larkpost::shell {
+namespace larkpost::services::resources {
 
 // The "resources" service: "close" drops the resource that a page holds under the argument `rid`
 // from the application's resource table.
-[[nodiscard]] std::unique_ptr<Service> make_resources_service();
+[[nodiscard]] std::unique_ptr<runtime::Service> make_resources_service();
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::resources

@@ -16,17 +16,17 @@ namespace larkpost::services::shell {
 
 namespace {
 
-using larkpost::shell::AppHandle;
-using larkpost::shell::Command;
-using larkpost::shell::CommandCall;
-using larkpost::shell::Reply;
+using larkpost::runtime::AppHandle;
+using larkpost::runtime::Command;
+using larkpost::runtime::CommandCall;
+using larkpost::runtime::Reply;
 
-class ShellService final : public larkpost::shell::Service {
+class ShellService final : public larkpost::runtime::Service {
  public:
   explicit ShellService(std::function<OpenEnvironment()> environment)
       : environment_(std::move(environment)) {
     commands_ = {
-        {"open", larkpost::shell::Callers::main_window,
+        {"open", larkpost::runtime::Callers::main_window,
          [this](const AppHandle&, const CommandCall& call, const Reply& reply) {
            open(call, reply);
          }},
@@ -42,12 +42,12 @@ class ShellService final : public larkpost::shell::Service {
   // Arguments are decoded before the target is looked at, so an unknown `with` is an argument
   // error even for a target outside the scope.
   void open(const CommandCall& call, const Reply& reply) const {
-    auto path = larkpost::shell::required_arg<std::string>(call, "path");
+    auto path = larkpost::runtime::required_arg<std::string>(call, "path");
     if (!path) {
       reply.error(path.error());
       return;
     }
-    auto with = larkpost::shell::optional_arg<std::string>(call, "with");
+    auto with = larkpost::runtime::optional_arg<std::string>(call, "with");
     if (!with) {
       reply.error(with.error());
       return;
@@ -75,11 +75,11 @@ class ShellService final : public larkpost::shell::Service {
 
 }  // namespace
 
-std::unique_ptr<larkpost::shell::Service> make_shell_service(OpenEnvironment env) {
+std::unique_ptr<larkpost::runtime::Service> make_shell_service(OpenEnvironment env) {
   return std::make_unique<ShellService>([env = std::move(env)] { return env; });
 }
 
-std::unique_ptr<larkpost::shell::Service> make_shell_service() {
+std::unique_ptr<larkpost::runtime::Service> make_shell_service() {
   return std::make_unique<ShellService>([] {
     return OpenEnvironment{support::executable_search_path(), running_under_wsl};
   });

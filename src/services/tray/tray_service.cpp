@@ -8,16 +8,16 @@
 #include "gui/tray.h"
 #include "services/image/gui/image_codec.h"
 
-namespace larkpost::shell {
+namespace larkpost::services::tray {
 
 namespace {
 
 constexpr const char* kNoMenus = "the status-area icon has no menus";
 
 struct TrayEnv {
-  const AppHandle& app;
-  WindowAccess& access;
-  ResourceTable& resources;
+  const runtime::AppHandle& app;
+  gui::WindowAccess& access;
+  runtime::ResourceTable& resources;
   // Set by "remove_by_id": the icon is hidden and answers as absent until "new" brings it back.
   bool& removed;
 };
@@ -26,17 +26,17 @@ std::string not_found(const std::string& id) {
   return "tray " + id + " not found";
 }
 
-Tray* present_tray(TrayEnv& env) {
+gui::Tray* present_tray(TrayEnv& env) {
   return env.removed ? nullptr : env.access.tray();
 }
 
 // The icon the call names by its "id" argument.
-std::expected<Tray*, std::string> tray_arg(TrayEnv& env, const CommandCall& call) {
-  auto id = required_arg<std::string>(call, "id");
+std::expected<gui::Tray*, std::string> tray_arg(TrayEnv& env, const runtime::CommandCall& call) {
+  auto id = runtime::required_arg<std::string>(call, "id");
   if (!id) {
     return std::unexpected(id.error());
   }
-  Tray* tray = present_tray(env);
+  gui::Tray* tray = present_tray(env);
   if (tray == nullptr || tray->id() != *id) {
     return std::unexpected(not_found(*id));
   }
@@ -44,22 +44,23 @@ std::expected<Tray*, std::string> tray_arg(TrayEnv& env, const CommandCall& call
 }
 
 // Shows the image resource named by the argument `key`, or the product's icon for null.
-Outcome apply_icon(TrayEnv& env, const CommandCall& call, Tray& tray, std::string_view key) {
-  auto rid = optional_arg<nlohmann::json>(call, key);
+runtime::Outcome apply_icon(TrayEnv& env, const runtime::CommandCall& call, gui::Tray& tray,
+                            std::string_view key) {
+  auto rid = runtime::optional_arg<nlohmann::json>(call, key);
   if (!rid) {
     return std::unexpected(rid.error());
   }
   std::vector<std::uint8_t> png;
   if (*rid) {
-    auto number = whole_number_arg<std::uint64_t>(call, key);
+    auto number = runtime::whole_number_arg<std::uint64_t>(call, key);
     if (!number) {
       return std::unexpected(number.error());
     }
-    auto image = env.resources.get<RgbaImage>(*number);
+    auto image = env.resources.get<image::RgbaImage>(*number);
     if (!image) {
       return std::unexpected(image.error());
     }
-    auto encoded = encode_png(**image);
+    auto encoded = image::encode_png(**image);
     if (!encoded) {
       return std::unexpected(encoded.error());
     }
@@ -77,8 +78,8 @@ Outcome apply_icon(TrayEnv& env, const CommandCall& call, Tray& tray, std::strin
 
 // Applies an optional text argument with `set`; null stands for the empty text.
 template <class Set>
-Outcome apply_text(const CommandCall& call, std::string_view key, Set set) {
-  auto text = optional_arg<std::string>(call, key);
+runtime::Outcome apply_text(const runtime::CommandCall& call, std::string_view key, Set set) {
+  auto text = runtime::optional_arg<std::string>(call, key);
   if (!text) {
     return std::unexpected(text.error());
   }
@@ -86,8 +87,8 @@ Outcome apply_text(const CommandCall& call, std::string_view key, Set set) {
   return nlohmann::json(nullptr);
 }
 
-Outcome refuse_menu(const CommandCall& call) {
-  auto menu = optional_arg<nlohmann::json>(call, "menu");
+runtime::Outcome refuse_menu(const runtime::CommandCall& call) {
+  auto menu = runtime::optional_arg<nlohmann::json>(call, "menu");
   if (!menu) {
     return std::unexpected(menu.error());
   }
@@ -97,8 +98,9 @@ Outcome refuse_menu(const CommandCall& call) {
   return nlohmann::json(nullptr);
 }
 
-Outcome apply_directory(const CommandCall& call, Tray& tray, std::string_view key) {
-  auto dir = optional_arg<std::string>(call, key);
+runtime::Outcome apply_directory(const runtime::CommandCall& call, gui::Tray& tray,
+                                 std::string_view key) {
+  auto dir = runtime::optional_arg<std::string>(call, key);
   if (!dir) {
     return std::unexpected(dir.error());
   }
@@ -106,15 +108,15 @@ Outcome apply_directory(const CommandCall& call, Tray& tray, std::string_view ke
   return nlohmann::json(nullptr);
 }
 
-bool has_arg(const CommandCall& call, std::string_view key) {
+bool has_arg(const runtime::CommandCall& call, std::string_view key) {
   const auto& payload = std::get<nlohmann::json>(call.payload);
   return payload.contains(key);
 }
 
 // "new" shows the one icon again and applies the options given with their own argument names;
 // an option that is absent leaves the icon's setting as it is, and unknown options are ignored.
-Outcome new_tray(TrayEnv& env, const CommandCall& call) {
-  auto options = optional_arg<nlohmann::json>(call, "options");
+runtime::Outcome new_tray(TrayEnv& env, const runtime::CommandCall& call) {
+  auto options = runtime::optional_arg<nlohmann::json>(call, "options");
   if (!options) {
     return std::unexpected(options.error());
   }
@@ -123,15 +125,16 @@ Outcome new_tray(TrayEnv& env, const CommandCall& call) {
     return std::unexpected("invalid args `options` for command `new`: expected an object, found " +
                            given.dump());
   }
-  const CommandCall option_call{call.command, given, call.window_label, call.webview_label};
+  const runtime::CommandCall option_call{call.command, given, call.window_label,
+                                         call.webview_label};
   if (auto menu = refuse_menu(option_call); !menu) {
     return menu;
   }
-  Tray* tray = env.access.tray();
+  gui::Tray* tray = env.access.tray();
   if (tray == nullptr) {
     return std::unexpected("the status-area icon is not available");
   }
-  Outcome applied = nlohmann::json(nullptr);
+  runtime::Outcome applied = nlohmann::json(nullptr);
   if (applied && has_arg(option_call, "tempDirPath")) {
     applied = apply_directory(option_call, *tray, "tempDirPath");
   }
@@ -153,16 +156,16 @@ Outcome new_tray(TrayEnv& env, const CommandCall& call) {
   return nlohmann::json(tray->id());
 }
 
-Outcome get_by_id(TrayEnv& env, const CommandCall& call) {
-  auto id = required_arg<std::string>(call, "id");
+runtime::Outcome get_by_id(TrayEnv& env, const runtime::CommandCall& call) {
+  auto id = runtime::required_arg<std::string>(call, "id");
   if (!id) {
     return std::unexpected(id.error());
   }
-  Tray* tray = present_tray(env);
+  gui::Tray* tray = present_tray(env);
   return tray != nullptr && tray->id() == *id ? nlohmann::json(*id) : nlohmann::json(nullptr);
 }
 
-Outcome remove_by_id(TrayEnv& env, const CommandCall& call) {
+runtime::Outcome remove_by_id(TrayEnv& env, const runtime::CommandCall& call) {
   auto tray = tray_arg(env, call);
   if (!tray) {
     return std::unexpected(tray.error());
@@ -172,7 +175,7 @@ Outcome remove_by_id(TrayEnv& env, const CommandCall& call) {
   return nlohmann::json(nullptr);
 }
 
-Outcome set_icon(TrayEnv& env, const CommandCall& call) {
+runtime::Outcome set_icon(TrayEnv& env, const runtime::CommandCall& call) {
   auto tray = tray_arg(env, call);
   if (!tray) {
     return std::unexpected(tray.error());
@@ -180,7 +183,7 @@ Outcome set_icon(TrayEnv& env, const CommandCall& call) {
   return apply_icon(env, call, **tray, "icon");
 }
 
-Outcome set_title(TrayEnv& env, const CommandCall& call) {
+runtime::Outcome set_title(TrayEnv& env, const runtime::CommandCall& call) {
   auto tray = tray_arg(env, call);
   if (!tray) {
     return std::unexpected(tray.error());
@@ -188,7 +191,7 @@ Outcome set_title(TrayEnv& env, const CommandCall& call) {
   return apply_text(call, "title", [&](const std::string& text) { (*tray)->set_title(text); });
 }
 
-Outcome set_tooltip(TrayEnv& env, const CommandCall& call) {
+runtime::Outcome set_tooltip(TrayEnv& env, const runtime::CommandCall& call) {
   auto tray = tray_arg(env, call);
   if (!tray) {
     return std::unexpected(tray.error());
@@ -196,12 +199,12 @@ Outcome set_tooltip(TrayEnv& env, const CommandCall& call) {
   return apply_text(call, "tooltip", [&](const std::string& text) { (*tray)->set_tooltip(text); });
 }
 
-Outcome set_visible(TrayEnv& env, const CommandCall& call) {
+runtime::Outcome set_visible(TrayEnv& env, const runtime::CommandCall& call) {
   auto tray = tray_arg(env, call);
   if (!tray) {
     return std::unexpected(tray.error());
   }
-  auto visible = required_arg<bool>(call, "visible");
+  auto visible = runtime::required_arg<bool>(call, "visible");
   if (!visible) {
     return std::unexpected(visible.error());
   }
@@ -209,7 +212,7 @@ Outcome set_visible(TrayEnv& env, const CommandCall& call) {
   return nlohmann::json(nullptr);
 }
 
-Outcome set_menu(TrayEnv& env, const CommandCall& call) {
+runtime::Outcome set_menu(TrayEnv& env, const runtime::CommandCall& call) {
   auto tray = tray_arg(env, call);
   if (!tray) {
     return std::unexpected(tray.error());
@@ -219,23 +222,23 @@ Outcome set_menu(TrayEnv& env, const CommandCall& call) {
 
 // Template icons and the left-click menu exist only in other desktops' status areas; the flags
 // are checked and have no effect here.
-Outcome accept_flag(TrayEnv& env, const CommandCall& call, std::string_view key) {
+runtime::Outcome accept_flag(TrayEnv& env, const runtime::CommandCall& call, std::string_view key) {
   auto tray = tray_arg(env, call);
   if (!tray) {
     return std::unexpected(tray.error());
   }
-  auto flag = required_arg<bool>(call, key);
+  auto flag = runtime::required_arg<bool>(call, key);
   if (!flag) {
     return std::unexpected(flag.error());
   }
   return nlohmann::json(nullptr);
 }
 
-Outcome set_icon_as_template(TrayEnv& env, const CommandCall& call) {
+runtime::Outcome set_icon_as_template(TrayEnv& env, const runtime::CommandCall& call) {
   return accept_flag(env, call, "asTemplate");
 }
 
-Outcome set_icon_with_as_template(TrayEnv& env, const CommandCall& call) {
+runtime::Outcome set_icon_with_as_template(TrayEnv& env, const runtime::CommandCall& call) {
   auto checked = accept_flag(env, call, "asTemplate");
   if (!checked) {
     return checked;
@@ -243,11 +246,11 @@ Outcome set_icon_with_as_template(TrayEnv& env, const CommandCall& call) {
   return apply_icon(env, call, *env.access.tray(), "icon");
 }
 
-Outcome set_show_menu_on_left_click(TrayEnv& env, const CommandCall& call) {
+runtime::Outcome set_show_menu_on_left_click(TrayEnv& env, const runtime::CommandCall& call) {
   return accept_flag(env, call, "onLeft");
 }
 
-Outcome set_temp_dir_path(TrayEnv& env, const CommandCall& call) {
+runtime::Outcome set_temp_dir_path(TrayEnv& env, const runtime::CommandCall& call) {
   auto tray = tray_arg(env, call);
   if (!tray) {
     return std::unexpected(tray.error());
@@ -255,13 +258,13 @@ Outcome set_temp_dir_path(TrayEnv& env, const CommandCall& call) {
   return apply_directory(call, **tray, "path");
 }
 
-class TrayService final : public Service {
+class TrayService final : public runtime::Service {
  public:
-  explicit TrayService(WindowAccess& access) : access_(access) {
-    const auto on_tray = synchronous<TrayEnv>([this](const AppHandle& app) {
+  explicit TrayService(gui::WindowAccess& access) : access_(access) {
+    const auto on_tray = runtime::synchronous<TrayEnv>([this](const runtime::AppHandle& app) {
       return TrayEnv{app, access_, *resources_, removed_};
     });
-    const auto granted = Callers::main_window;
+    const auto granted = runtime::Callers::main_window;
     commands_ = {
         {"get_by_id", granted, on_tray(get_by_id)},
         {"new", granted, on_tray(new_tray)},
@@ -279,25 +282,25 @@ class TrayService final : public Service {
   }
 
   std::string_view name() const override { return "tray"; }
-  std::span<const Command> commands() const override { return commands_; }
+  std::span<const runtime::Command> commands() const override { return commands_; }
 
-  std::expected<void, std::string> initialise(const AppHandle& app,
+  std::expected<void, std::string> initialise(const runtime::AppHandle& app,
                                               const nlohmann::json*) override {
-    resources_ = shared_resources(app);
+    resources_ = runtime::shared_resources(app);
     return {};
   }
 
  private:
-  std::vector<Command> commands_;
-  WindowAccess& access_;
-  std::shared_ptr<ResourceTable> resources_;
+  std::vector<runtime::Command> commands_;
+  gui::WindowAccess& access_;
+  std::shared_ptr<runtime::ResourceTable> resources_;
   bool removed_ = false;  // main thread only, like the commands
 };
 
 }  // namespace
 
-std::unique_ptr<Service> make_tray_service(WindowAccess& access) {
+std::unique_ptr<runtime::Service> make_tray_service(gui::WindowAccess& access) {
   return std::make_unique<TrayService>(access);
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::tray

@@ -6,22 +6,22 @@
 #include "core/update/install/install.h"
 #include "services/updater/updater_settings.h"
 
-namespace larkpost::update {
+namespace larkpost::services::updater {
 
 namespace {
 
-void report_failure(std::ostream& errors, const UpdateError& error) {
+void report_failure(std::ostream& errors, const update::UpdateError& error) {
   // One write, so the line cannot interleave with another thread's output.
   errors << ("updater install failed: " + error.message + "\n") << std::flush;
 }
 
 }  // namespace
 
-void start_background_update(const shell::AppHandle& app) {
+void start_background_update(const runtime::AppHandle& app) {
   app.spawn([app] { run_background_update(app, std::cerr); });
 }
 
-void run_background_update(const shell::AppHandle& app, std::ostream& errors) {
+void run_background_update(const runtime::AppHandle& app, std::ostream& errors) {
   auto checker = make_update_checker(app);
   if (!checker) {
     return;
@@ -30,16 +30,16 @@ void run_background_update(const shell::AppHandle& app, std::ostream& errors) {
   if (!outcome || !*outcome) {
     return;
   }
-  const AvailableUpdate& update = **outcome;
-  auto package = download(
+  const update::AvailableUpdate& update = **outcome;
+  auto package = update::download(
       update, [](std::size_t, std::optional<std::uint64_t>) {}, [] {});
   if (!package) {
     report_failure(errors, package.error());
     return;
   }
-  if (auto installed = install::install_update(update, *package); !installed) {
+  if (auto installed = update::install::install_update(update, *package); !installed) {
     report_failure(errors, installed.error());
   }
 }
 
-}  // namespace larkpost::update
+}  // namespace larkpost::services::updater

@@ -17,7 +17,7 @@
 #include "core/url/url.h"
 #include "services/updater/updater_settings.h"
 
-namespace larkpost::update::commands {
+namespace larkpost::services::updater::commands {
 
 namespace {
 
@@ -29,7 +29,7 @@ struct DownloadedPackage {
   std::vector<std::byte> bytes;
 };
 
-std::unexpected<std::string> invalid_args(const shell::CommandCall& call, std::string_view key,
+std::unexpected<std::string> invalid_args(const runtime::CommandCall& call, std::string_view key,
                                           std::string_view detail) {
   return std::unexpected("invalid args `" + std::string(key) + "` for command `" + call.command +
                          "`: " + std::string(detail));
@@ -37,8 +37,8 @@ std::unexpected<std::string> invalid_args(const shell::CommandCall& call, std::s
 
 // An argument that must be a non-negative JSON integer (handles, milliseconds).
 std::expected<std::optional<std::uint64_t>, std::string> optional_unsigned(
-    const shell::CommandCall& call, std::string_view key) {
-  auto value = shell::optional_arg<json>(call, key);
+    const runtime::CommandCall& call, std::string_view key) {
+  auto value = runtime::optional_arg<json>(call, key);
   if (!value) {
     return std::unexpected(value.error());
   }
@@ -54,9 +54,9 @@ std::expected<std::optional<std::uint64_t>, std::string> optional_unsigned(
   return number.get<std::uint64_t>();
 }
 
-std::expected<std::uint64_t, std::string> required_unsigned(const shell::CommandCall& call,
+std::expected<std::uint64_t, std::string> required_unsigned(const runtime::CommandCall& call,
                                                             std::string_view key) {
-  if (auto present = shell::required_arg<json>(call, key); !present) {
+  if (auto present = runtime::required_arg<json>(call, key); !present) {
     return std::unexpected(present.error());
   }
   auto value = optional_unsigned(call, key);
@@ -74,12 +74,12 @@ std::optional<std::chrono::milliseconds> to_duration(std::optional<std::uint64_t
   return std::chrono::milliseconds(static_cast<std::int64_t>(std::min(*millis, kLongest)));
 }
 
-std::shared_ptr<shell::ResourceTable> resources(const shell::AppHandle& app) {
-  return app.state<shell::ResourceTable>();
+std::shared_ptr<runtime::ResourceTable> resources(const runtime::AppHandle& app) {
+  return app.state<runtime::ResourceTable>();
 }
 
 // The publication date as check() answers it: RFC 3339 text, or null.
-std::expected<json, std::string> answer_date(const AvailableUpdate& update) {
+std::expected<json, std::string> answer_date(const update::AvailableUpdate& update) {
   if (!update.date) {
     return nullptr;
   }
@@ -92,8 +92,8 @@ std::expected<json, std::string> answer_date(const AvailableUpdate& update) {
 
 // What check() answers for an offered release kept under the handle `rid`. Pages see the members
 // in this order, and rawJson's members in the order the server sent them.
-nlohmann::ordered_json release_description(const AvailableUpdate& update,
-                                           shell::ResourceTable::Id rid, json date) {
+nlohmann::ordered_json release_description(const update::AvailableUpdate& update,
+                                           runtime::ResourceTable::Id rid, json date) {
   return nlohmann::ordered_json{
       {"rid", rid},
       {"currentVersion", update.current_version},
@@ -106,21 +106,21 @@ nlohmann::ordered_json release_description(const AvailableUpdate& update,
 
 // The arguments download and download_and_install share.
 struct DownloadRequest {
-  AvailableUpdate update;
-  shell::Channel channel;
+  update::AvailableUpdate update;
+  runtime::Channel channel;
 };
 
-std::expected<DownloadRequest, std::string> read_download_request(const shell::AppHandle& app,
-                                                                  const shell::CommandCall& call) {
+std::expected<DownloadRequest, std::string> read_download_request(
+    const runtime::AppHandle& app, const runtime::CommandCall& call) {
   auto rid = required_unsigned(call, "rid");
   if (!rid) {
     return std::unexpected(rid.error());
   }
-  auto channel = shell::Channel::from_arg(app, call, "onEvent");
+  auto channel = runtime::Channel::from_arg(app, call, "onEvent");
   if (!channel) {
     return std::unexpected(channel.error());
   }
-  auto pairs = shell::optional_arg<HeaderPairs>(call, "headers");
+  auto pairs = runtime::optional_arg<HeaderPairs>(call, "headers");
   if (!pairs) {
     return std::unexpected(pairs.error());
   }
@@ -128,13 +128,13 @@ std::expected<DownloadRequest, std::string> read_download_request(const shell::A
   if (!timeout) {
     return std::unexpected(timeout.error());
   }
-  auto update = resources(app)->get<AvailableUpdate>(*rid);
+  auto update = resources(app)->get<update::AvailableUpdate>(*rid);
   if (!update) {
     return std::unexpected(update.error());
   }
   DownloadRequest request{**update, std::move(*channel)};
   if (*pairs) {
-    auto headers = headers_from_pairs(**pairs, Repeats::keep);
+    auto headers = update::headers_from_pairs(**pairs, update::Repeats::keep);
     if (!headers) {
       return std::unexpected(headers.error());
     }
@@ -149,11 +149,11 @@ std::expected<DownloadRequest, std::string> read_download_request(const shell::A
 // Progress callbacks that report to the page: "Started" with the first chunk, "Progress" with
 // every chunk, "Finished" after the last.
 struct ChannelProgress {
-  ProgressCallback on_progress;
-  FinishCallback on_finish;
+  update::ProgressCallback on_progress;
+  update::FinishCallback on_finish;
 };
 
-ChannelProgress channel_progress(const shell::Channel& channel) {
+ChannelProgress channel_progress(const runtime::Channel& channel) {
   auto started = std::make_shared<bool>(false);
   return {
       [channel, started](std::size_t chunk_length, std::optional<std::uint64_t> total) {
@@ -172,12 +172,13 @@ ChannelProgress channel_progress(const shell::Channel& channel) {
 
 }  // namespace
 
-void check(const shell::AppHandle& app, const shell::CommandCall& call, const shell::Reply& reply) {
-  auto pairs = shell::optional_arg<HeaderPairs>(call, "headers");
+void check(const runtime::AppHandle& app, const runtime::CommandCall& call,
+           const runtime::Reply& reply) {
+  auto pairs = runtime::optional_arg<HeaderPairs>(call, "headers");
   auto timeout = optional_unsigned(call, "timeout");
-  auto proxy = shell::optional_arg<std::string>(call, "proxy");
-  auto target = shell::optional_arg<std::string>(call, "target");
-  auto allow_downgrades = shell::optional_arg<bool>(call, "allowDowngrades");
+  auto proxy = runtime::optional_arg<std::string>(call, "proxy");
+  auto target = runtime::optional_arg<std::string>(call, "target");
+  auto allow_downgrades = runtime::optional_arg<bool>(call, "allowDowngrades");
   for (const std::string* error :
        {pairs ? nullptr : &pairs.error(), timeout ? nullptr : &timeout.error(),
         proxy ? nullptr : &proxy.error(), target ? nullptr : &target.error(),
@@ -188,9 +189,9 @@ void check(const shell::AppHandle& app, const shell::CommandCall& call, const sh
     }
   }
 
-  CheckOptions options;
+  update::CheckOptions options;
   if (*pairs) {
-    auto headers = headers_from_pairs(**pairs, Repeats::replace);
+    auto headers = update::headers_from_pairs(**pairs, update::Repeats::replace);
     if (!headers) {
       reply.error(headers.error());
       return;
@@ -208,7 +209,8 @@ void check(const shell::AppHandle& app, const shell::CommandCall& call, const sh
   }
   options.target = std::move(*target);
   if (allow_downgrades->value_or(false)) {
-    options.version_comparison = [](const support::Version& current, const Manifest& release) {
+    options.version_comparison = [](const support::Version& current,
+                                    const update::Manifest& release) {
       return release.version != current;
     };
   }
@@ -233,14 +235,14 @@ void check(const shell::AppHandle& app, const shell::CommandCall& call, const sh
       reply.error(date.error());
       return;
     }
-    auto update = std::make_shared<AvailableUpdate>(std::move(**outcome));
-    const shell::ResourceTable::Id rid = resources(app)->add(update);
+    auto update = std::make_shared<update::AvailableUpdate>(std::move(**outcome));
+    const runtime::ResourceTable::Id rid = resources(app)->add(update);
     reply.ok(release_description(*update, rid, std::move(*date)));
   });
 }
 
-void download(const shell::AppHandle& app, const shell::CommandCall& call,
-              const shell::Reply& reply) {
+void download(const runtime::AppHandle& app, const runtime::CommandCall& call,
+              const runtime::Reply& reply) {
   auto request = read_download_request(app, call);
   if (!request) {
     reply.error(request.error());
@@ -258,8 +260,8 @@ void download(const shell::AppHandle& app, const shell::CommandCall& call,
   });
 }
 
-void download_and_install(const shell::AppHandle& app, const shell::CommandCall& call,
-                          const shell::Reply& reply) {
+void download_and_install(const runtime::AppHandle& app, const runtime::CommandCall& call,
+                          const runtime::Reply& reply) {
   auto request = read_download_request(app, call);
   if (!request) {
     reply.error(request.error());
@@ -272,7 +274,7 @@ void download_and_install(const shell::AppHandle& app, const shell::CommandCall&
       reply.error(package.error().message);
       return;
     }
-    auto installed = install::install_update(request.update, *package);
+    auto installed = update::install::install_update(request.update, *package);
     if (!installed) {
       reply.error(installed.error().message);
       return;
@@ -281,8 +283,8 @@ void download_and_install(const shell::AppHandle& app, const shell::CommandCall&
   });
 }
 
-void install(const shell::AppHandle& app, const shell::CommandCall& call,
-             const shell::Reply& reply) {
+void install(const runtime::AppHandle& app, const runtime::CommandCall& call,
+             const runtime::Reply& reply) {
   auto update_rid = required_unsigned(call, "updateRid");
   if (!update_rid) {
     reply.error(update_rid.error());
@@ -293,7 +295,7 @@ void install(const shell::AppHandle& app, const shell::CommandCall& call,
     reply.error(bytes_rid.error());
     return;
   }
-  auto update = resources(app)->get<AvailableUpdate>(*update_rid);
+  auto update = resources(app)->get<update::AvailableUpdate>(*update_rid);
   if (!update) {
     reply.error(update.error());
     return;
@@ -304,7 +306,7 @@ void install(const shell::AppHandle& app, const shell::CommandCall& call,
     return;
   }
   app.spawn([reply, update = std::move(*update), package = std::move(*package)] {
-    auto installed = install::install_update(*update, package->bytes);
+    auto installed = update::install::install_update(*update, package->bytes);
     if (!installed) {
       reply.error(installed.error().message);
       return;
@@ -313,4 +315,4 @@ void install(const shell::AppHandle& app, const shell::CommandCall& call,
   });
 }
 
-}  // namespace larkpost::update::commands
+}  // namespace larkpost::services::updater::commands

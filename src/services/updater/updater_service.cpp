@@ -10,48 +10,49 @@
 #include "services/updater/updater_commands.h"
 #include "services/updater/updater_settings.h"
 
-namespace larkpost::update {
+namespace larkpost::services::updater {
 
 namespace {
 
-const std::vector<shell::Command> kCommands = {
-    {"check", shell::Callers::main_window, commands::check},
-    {"download", shell::Callers::main_window, commands::download},
-    {"download_and_install", shell::Callers::main_window, commands::download_and_install},
-    {"install", shell::Callers::main_window, commands::install},
+const std::vector<runtime::Command> kCommands = {
+    {"check", runtime::Callers::main_window, commands::check},
+    {"download", runtime::Callers::main_window, commands::download},
+    {"download_and_install", runtime::Callers::main_window, commands::download_and_install},
+    {"install", runtime::Callers::main_window, commands::install},
 };
 
-class UpdaterService : public shell::Service {
+class UpdaterService : public runtime::Service {
  public:
   std::string_view name() const override { return "updater"; }
-  std::span<const shell::Command> commands() const override { return kCommands; }
+  std::span<const runtime::Command> commands() const override { return kCommands; }
 
-  std::expected<void, std::string> initialise(const shell::AppHandle& app,
+  std::expected<void, std::string> initialise(const runtime::AppHandle& app,
                                               const nlohmann::json* section) override {
-    auto config = read_update_config(section);
+    auto config = update::read_update_config(section);
     if (!config) {
       return std::unexpected(config.error());
     }
-    if (auto secure = require_secure_endpoints(*config); !secure) {
+    if (auto secure = update::require_secure_endpoints(*config); !secure) {
       return std::unexpected(secure.error());
     }
     const char* appimage = std::getenv("APPIMAGE");
     app.manage(std::make_shared<UpdaterSettings>(UpdaterSettings{
         std::move(*config),
         app.config().version,
-        ProgramFacts{current_package_kind(),
-                     appimage != nullptr ? std::optional<std::string>(appimage) : std::nullopt},
+        update::ProgramFacts{
+            update::current_package_kind(),
+            appimage != nullptr ? std::optional<std::string>(appimage) : std::nullopt},
     }));
     // The page commands keep offered releases and downloaded packages there.
-    shell::shared_resources(app);
+    runtime::shared_resources(app);
     return {};
   }
 };
 
 }  // namespace
 
-std::unique_ptr<shell::Service> make_updater_service() {
+std::unique_ptr<runtime::Service> make_updater_service() {
   return std::make_unique<UpdaterService>();
 }
 
-}  // namespace larkpost::update
+}  // namespace larkpost::services::updater

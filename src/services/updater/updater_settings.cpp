@@ -1,15 +1,15 @@
 #include "services/updater/updater_settings.h"
 
-namespace larkpost::update {
+namespace larkpost::services::updater {
 
-std::expected<UpdateChecker, UpdateError> make_update_checker(const shell::AppHandle& app,
-                                                              CheckOptions options) {
+std::expected<update::UpdateChecker, update::UpdateError> make_update_checker(
+    const runtime::AppHandle& app, update::CheckOptions options) {
   const auto settings = app.state<UpdaterSettings>();
   if (!settings) {
-    return std::unexpected(UpdateError{"the updater service is not initialised"});
+    return std::unexpected(update::UpdateError{"the updater service is not initialised"});
   }
-  return UpdateChecker::create(settings->config, settings->app_version, std::move(options),
-                               settings->program);
+  return update::UpdateChecker::create(settings->config, settings->app_version, std::move(options),
+                                       settings->program);
 }
 
-}  // namespace larkpost::update
+}  // namespace larkpost::services::updater

@@ -6,12 +6,12 @@
 #include "core/runtime/command_args.h"
 #include "services/window/screen_geometry.h"
 
-namespace larkpost::shell {
+namespace larkpost::services::webview {
 
 namespace {
 
 struct WebviewEnv {
-  WindowAccess& access;
+  gui::WindowAccess& access;
 };
 
 std::expected<WebKitWebView*, std::string> webview_named(WebviewEnv& env,
@@ -25,8 +25,8 @@ std::expected<WebKitWebView*, std::string> webview_named(WebviewEnv& env,
 
 // The web view named by the optional "label" argument, else the calling web view.
 std::expected<WebKitWebView*, std::string> target_webview(WebviewEnv& env,
-                                                          const CommandCall& call) {
-  auto label = optional_arg<std::string>(call, "label");
+                                                          const runtime::CommandCall& call) {
+  auto label = runtime::optional_arg<std::string>(call, "label");
   if (!label) {
     return std::unexpected(label.error());
   }
@@ -34,19 +34,20 @@ std::expected<WebKitWebView*, std::string> target_webview(WebviewEnv& env,
 }
 
 // The web view's place in its window, in physical pixels.
-std::expected<ScreenRect, std::string> webview_rect(WebviewEnv& env, const CommandCall& call) {
+std::expected<window::ScreenRect, std::string> webview_rect(WebviewEnv& env,
+                                                            const runtime::CommandCall& call) {
   auto view = target_webview(env, call);
   if (!view) {
     return std::unexpected(view.error());
   }
   GtkAllocation allocation;
   gtk_widget_get_allocation(GTK_WIDGET(*view), &allocation);
-  return to_physical({allocation.x, allocation.y, allocation.width, allocation.height},
-                     gtk_widget_get_scale_factor(GTK_WIDGET(*view)));
+  return window::to_physical({allocation.x, allocation.y, allocation.width, allocation.height},
+                             gtk_widget_get_scale_factor(GTK_WIDGET(*view)));
 }
 
 // Each window holds one web view under the window's label.
-Outcome get_all_webviews(WebviewEnv& env, const CommandCall&) {
+runtime::Outcome get_all_webviews(WebviewEnv& env, const runtime::CommandCall&) {
   nlohmann::json list = nlohmann::json::array();
   for (const auto& label : env.access.window_labels()) {
     if (env.access.web_view(label) != nullptr) {
@@ -56,24 +57,24 @@ Outcome get_all_webviews(WebviewEnv& env, const CommandCall&) {
   return list;
 }
 
-Outcome webview_position(WebviewEnv& env, const CommandCall& call) {
+runtime::Outcome webview_position(WebviewEnv& env, const runtime::CommandCall& call) {
   auto rect = webview_rect(env, call);
   if (!rect) {
     return std::unexpected(rect.error());
   }
-  return position_json(rect->x, rect->y);
+  return window::position_json(rect->x, rect->y);
 }
 
-Outcome webview_size(WebviewEnv& env, const CommandCall& call) {
+runtime::Outcome webview_size(WebviewEnv& env, const runtime::CommandCall& call) {
   auto rect = webview_rect(env, call);
   if (!rect) {
     return std::unexpected(rect.error());
   }
-  return size_json(rect->width, rect->height);
+  return window::size_json(rect->width, rect->height);
 }
 
 // Developer extras are switched on only here, when a page asks for the inspector.
-Outcome internal_toggle_devtools(WebviewEnv& env, const CommandCall& call) {
+runtime::Outcome internal_toggle_devtools(WebviewEnv& env, const runtime::CommandCall& call) {
   auto view = webview_named(env, call.webview_label);
   if (!view) {
     return std::unexpected(view.error());
@@ -88,13 +89,13 @@ Outcome internal_toggle_devtools(WebviewEnv& env, const CommandCall& call) {
   return nlohmann::json(nullptr);
 }
 
-class WebviewService final : public Service {
+class WebviewService final : public runtime::Service {
  public:
-  explicit WebviewService(WindowAccess& access) : access_(access) {
-    const auto on_webview =
-        synchronous<WebviewEnv>([this](const AppHandle&) { return WebviewEnv{access_}; });
-    const auto granted = Callers::main_window;
-    const auto twice = Callers::main_window_twice;
+  explicit WebviewService(gui::WindowAccess& access) : access_(access) {
+    const auto on_webview = runtime::synchronous<WebviewEnv>(
+        [this](const runtime::AppHandle&) { return WebviewEnv{access_}; });
+    const auto granted = runtime::Callers::main_window;
+    const auto twice = runtime::Callers::main_window_twice;
     commands_ = {
         {"get_all_webviews", granted, on_webview(get_all_webviews)},
         {"internal_toggle_devtools", twice, on_webview(internal_toggle_devtools)},
@@ -104,17 +105,17 @@ class WebviewService final : public Service {
   }
 
   std::string_view name() const override { return "webview"; }
-  std::span<const Command> commands() const override { return commands_; }
+  std::span<const runtime::Command> commands() const override { return commands_; }
 
  private:
-  std::vector<Command> commands_;
-  WindowAccess& access_;
+  std::vector<runtime::Command> commands_;
+  gui::WindowAccess& access_;
 };
 
 }  // namespace
 
-std::unique_ptr<Service> make_webview_service(WindowAccess& access) {
+std::unique_ptr<runtime::Service> make_webview_service(gui::WindowAccess& access) {
   return std::make_unique<WebviewService>(access);
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::webview

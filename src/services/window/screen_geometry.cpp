@@ -1,6 +1,6 @@
 #include "services/window/screen_geometry.h"
 
-namespace larkpost::shell {
+namespace larkpost::services::window {
 
 ScreenRect to_physical(ScreenRect logical, int scale) {
   return {logical.x * scale, logical.y * scale, logical.width * scale, logical.height * scale};
@@ -32,4 +32,4 @@ nlohmann::json monitor_json(const MonitorInfo& monitor) {
   };
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::window

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace larkpost::shell {
+namespace larkpost::services::window {
 
 // A rectangle on the screen. GDK gives logical pixels; pages get physical ones, the logical
 // value times the scale factor.
@@ -36,4 +36,4 @@ struct MonitorInfo {
 // sizes and positions in physical pixels, name null when the monitor has none.
 [[nodiscard]] nlohmann::json monitor_json(const MonitorInfo& monitor);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::window

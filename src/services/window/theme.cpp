@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace larkpost::shell {
+namespace larkpost::services::window {
 
 namespace {
 
@@ -17,14 +17,14 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
 
 }  // namespace
 
-std::string_view theme_name(std::optional<Theme> window_theme, bool prefer_dark,
+std::string_view theme_name(std::optional<runtime::Theme> window_theme, bool prefer_dark,
                             std::string_view gtk_theme_name) {
   if (window_theme) {
-    return *window_theme == Theme::dark ? "dark" : "light";
+    return *window_theme == runtime::Theme::dark ? "dark" : "light";
   }
   const bool dark = prefer_dark || ends_with_ignoring_case(gtk_theme_name, "-dark") ||
                     ends_with_ignoring_case(gtk_theme_name, ":dark");
   return dark ? "dark" : "light";
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::window

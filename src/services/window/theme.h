@@ -5,12 +5,12 @@
 
 #include "core/runtime/config_record.h"
 
-namespace larkpost::shell {
+namespace larkpost::services::window {
 
 // "dark" or "light": the window's own theme when its description sets one, otherwise the
 // desktop's, which is dark when GTK prefers a dark variant or its theme's name ends in "-dark"
 // or ":dark" (in any case).
-[[nodiscard]] std::string_view theme_name(std::optional<Theme> window_theme, bool prefer_dark,
-                                          std::string_view gtk_theme_name);
+[[nodiscard]] std::string_view theme_name(std::optional<runtime::Theme> window_theme,
+                                          bool prefer_dark, std::string_view gtk_theme_name);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::window

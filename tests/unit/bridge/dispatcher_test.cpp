@@ -18,18 +18,18 @@ const char* const kLocal = "app://localhost";
 const char* const kRemote = "https://mail.larkpost.app";
 
 // An "os" service granted "locale" and "platform", of which it handles "locale" only.
-class LocaleService final : public shell::Service {
+class LocaleService final : public runtime::Service {
  public:
   std::string_view name() const override { return "os"; }
-  std::span<const shell::Command> commands() const override { return commands_; }
+  std::span<const runtime::Command> commands() const override { return commands_; }
 
  private:
-  std::vector<shell::Command> commands_ = {
-      {"locale", shell::Callers::main_window,
-       [](const shell::AppHandle&, const shell::CommandCall&, const shell::Reply& reply) {
+  std::vector<runtime::Command> commands_ = {
+      {"locale", runtime::Callers::main_window,
+       [](const runtime::AppHandle&, const runtime::CommandCall&, const runtime::Reply& reply) {
          reply.ok("en-GB");
        }},
-      {"platform", shell::Callers::main_window, nullptr},
+      {"platform", runtime::Callers::main_window, nullptr},
   };
 };
 
@@ -37,7 +37,7 @@ class DispatchTest : public ::testing::Test {
  protected:
   DispatchTest() {
     services_.add(std::make_unique<LocaleService>());
-    services_.add(std::make_unique<EventService>());
+    services_.add(std::make_unique<services::event::EventService>());
     EXPECT_TRUE(services_.initialise_all(app_.handle, nlohmann::json::object()));
     PermissionTable table = permission_table(services_);
     // A grant whose service is not registered, as a table built elsewhere could hold.
@@ -48,30 +48,30 @@ class DispatchTest : public ::testing::Test {
   }
 
   // The answer a call receives, or nothing when it is never answered.
-  std::optional<shell::Answer> call(const std::string& command, const char* origin,
-                                    nlohmann::json payload = nlohmann::json::object(),
-                                    std::string key = kKey, std::string window = "main",
-                                    std::map<std::string, std::string, std::less<>> headers = {}) {
+  std::optional<runtime::Answer> call(
+      const std::string& command, const char* origin,
+      nlohmann::json payload = nlohmann::json::object(), std::string key = kKey,
+      std::string window = "main", std::map<std::string, std::string, std::less<>> headers = {}) {
     IpcCall c;
     c.command = command;
     c.payload = std::move(payload);
     c.invoke_key = std::move(key);
     c.origin_url = origin;
     c.headers = std::move(headers);
-    std::optional<shell::Answer> answer;
+    std::optional<runtime::Answer> answer;
     dispatcher_->dispatch(app_.handle, c, {window, window},
-                          shell::Reply([&](shell::Answer a) { answer = std::move(a); }));
+                          runtime::Reply([&](runtime::Answer a) { answer = std::move(a); }));
     return answer;
   }
 
-  static nlohmann::json error_of(const std::optional<shell::Answer>& answer) {
+  static nlohmann::json error_of(const std::optional<runtime::Answer>& answer) {
     EXPECT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->ok);
     return std::get<nlohmann::ordered_json>(answer->body);
   }
 
   testing::FakeApp app_;
-  shell::ServiceList services_;
+  runtime::ServiceList services_;
   std::optional<Dispatcher> dispatcher_;
 };
 
@@ -134,10 +134,10 @@ TEST_F(DispatchTest, ListenersReceiveEmittedEventsInTheirWindow) {
   auto id =
       call("plugin:event|listen", kLocal, {{"event", "deep-link://new-url"}, {"handler", 42}});
   ASSERT_TRUE(id && id->ok);
-  emit_event(app_.handle, "deep-link://new-url", {"larkpost://inbox"});
-  emit_event(app_.handle, "other", 1);
+  services::event::emit_event(app_.handle, "deep-link://new-url", {"larkpost://inbox"});
+  services::event::emit_event(app_.handle, "other", 1);
   ASSERT_EQ(app_.runtime->requests.size(), 2u);  // the registration, then one delivery
-  const auto& delivery = std::get<shell::request::Eval>(app_.runtime->requests[1].second);
+  const auto& delivery = std::get<runtime::request::Eval>(app_.runtime->requests[1].second);
   EXPECT_NE(delivery.script.find("\"deep-link://new-url\""), std::string::npos);
   EXPECT_NE(delivery.script.find("[" + std::get<nlohmann::ordered_json>(id->body).dump() + "]"),
             std::string::npos);
@@ -150,8 +150,8 @@ TEST_F(DispatchTest, ChannelFetchIsOutsideTheTable) {
   EXPECT_EQ(error_of(call(std::string(names::kChannelFetchCommand), kRemote, {}, kKey, "main",
                           {{header, "9"}})),
             "data not found");
-  auto store = std::make_shared<shell::ChannelStore>();
-  const std::string id = store->hold("main", shell::Answer::bytes({1, 2, 3}), 3);
+  auto store = std::make_shared<runtime::ChannelStore>();
+  const std::string id = store->hold("main", runtime::Answer::bytes({1, 2, 3}), 3);
   app_.handle.manage(store);
   // Only the window the message is held for can fetch it.
   EXPECT_EQ(error_of(call(std::string(names::kChannelFetchCommand), kRemote, {}, kKey, "other",

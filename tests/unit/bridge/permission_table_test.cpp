@@ -17,21 +17,21 @@ const OriginClass kLocal{true, "app://localhost/index.html"};
 const OriginClass kRemote{false, "https://mail.larkpost.app/inbox"};
 
 // A service whose commands are granted once, twice or not at all.
-class GrantingService final : public shell::Service {
+class GrantingService final : public runtime::Service {
  public:
   std::string_view name() const override { return "os"; }
-  std::span<const shell::Command> commands() const override { return commands_; }
+  std::span<const runtime::Command> commands() const override { return commands_; }
 
  private:
-  std::vector<shell::Command> commands_ = {
-      {"locale", shell::Callers::main_window, nullptr},
-      {"title", shell::Callers::main_window_twice, nullptr},
-      {"hostname", shell::Callers::nobody, nullptr},
+  std::vector<runtime::Command> commands_ = {
+      {"locale", runtime::Callers::main_window, nullptr},
+      {"title", runtime::Callers::main_window_twice, nullptr},
+      {"hostname", runtime::Callers::nobody, nullptr},
   };
 };
 
 TEST(PermissionTable, GrantsEachRowToTheMainWindowOnLocalPagesAsOftenAsItSays) {
-  shell::ServiceList services;
+  runtime::ServiceList services;
   services.add(std::make_unique<GrantingService>());
   const PermissionTable table = permission_table(services);
   EXPECT_EQ(table.allowed.size(), 2u);

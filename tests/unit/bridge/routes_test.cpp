@@ -86,9 +86,9 @@ TEST(SchemeRoute, NamesWhatIsWrongWithARequest) {
 }
 
 TEST(SchemeRoute, EveryAnswerCarriesTheCorsHeaders) {
-  const SchemeAnswer answers[] = {answer_call(shell::Answer::success(1)),
-                                  answer_call(shell::Answer::failure("no")),
-                                  answer_call(shell::Answer::bytes({1})),
+  const SchemeAnswer answers[] = {answer_call(runtime::Answer::success(1)),
+                                  answer_call(runtime::Answer::failure("no")),
+                                  answer_call(runtime::Answer::bytes({1})),
                                   answer_preflight(),
                                   answer_failure("x"),
                                   answer_wrong_method()};
@@ -160,12 +160,12 @@ TEST(MessageRoute, AnswerScriptsNameTheDocumentAndCannotBreakOutOfTheirScript) {
   call.callback = 5;
   call.error = 6;
   const std::string hostile = "</script><script>alert(1)</script>\u2028\")";
-  auto script = answer_script("doc\"</", call, shell::Answer::failure(hostile));
+  auto script = answer_script("doc\"</", call, runtime::Answer::failure(hostile));
   EXPECT_EQ(script.find("</"), std::string::npos);
   EXPECT_EQ(script.find("\u2028"), std::string::npos);
   EXPECT_EQ(delivery_of(script),
             std::pair(nlohmann::json("doc\"</"), nlohmann::json({{"id", 6}, {"data", hostile}})));
-  EXPECT_EQ(delivery_of(answer_script("d", call, shell::Answer::bytes({1, 2}))).second,
+  EXPECT_EQ(delivery_of(answer_script("d", call, runtime::Answer::bytes({1, 2}))).second,
             nlohmann::json({{"id", 5}, {"data", {1, 2}}}));
 }
 
@@ -176,7 +176,7 @@ TEST(MessageRoute, AnswersKeepTheOrderOfTheirMembers) {
   answer["rid"] = 1;
   answer["currentVersion"] = "1.0.0";
   answer["body"] = nlohmann::ordered_json{{"z", 1}, {"a", 2}};
-  const std::string script = answer_script("d", call, shell::Answer::success(answer));
+  const std::string script = answer_script("d", call, runtime::Answer::success(answer));
   const std::string call_text = std::string(names::kDeliverFunction) + "(";
   const auto arguments = nlohmann::ordered_json::parse(
       "[" + script.substr(call_text.size(), script.size() - call_text.size() - 1) + "]");

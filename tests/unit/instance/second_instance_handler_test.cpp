@@ -13,15 +13,15 @@ namespace {
 
 // The requests a window received, spelt out for comparison.
 std::vector<std::string> describe(
-    const std::vector<std::pair<std::string, shell::WindowRequest>>& requests) {
+    const std::vector<std::pair<std::string, runtime::WindowRequest>>& requests) {
   std::vector<std::string> described;
   for (const auto& [label, request] : requests) {
     std::string text = label + ":";
-    if (std::holds_alternative<shell::request::Show>(request)) {
+    if (std::holds_alternative<runtime::request::Show>(request)) {
       text += "show";
-    } else if (std::holds_alternative<shell::request::Focus>(request)) {
+    } else if (std::holds_alternative<runtime::request::Focus>(request)) {
       text += "focus";
-    } else if (const auto* navigate = std::get_if<shell::request::Navigate>(&request)) {
+    } else if (const auto* navigate = std::get_if<runtime::request::Navigate>(&request)) {
       text += "navigate " + navigate->url;
     } else {
       text += "other";

@@ -55,7 +55,7 @@ class Recorder {
   explicit Recorder(std::chrono::milliseconds hold = {}) : hold_(hold) {}
 
   SecondInstanceHandler handler() {
-    return [this](const shell::AppHandle&, const std::vector<std::string>& argv,
+    return [this](const runtime::AppHandle&, const std::vector<std::string>& argv,
                   const std::string& cwd) {
       {
         std::lock_guard lock(mutex_);
@@ -108,13 +108,13 @@ class SingleInstanceGuardTest : public ::testing::Test {
   }
 
   // The guard of the running application, which takes the claimed name over.
-  std::unique_ptr<shell::Service> start_guard(Recorder& recorder, ClaimedName claimed) {
+  std::unique_ptr<runtime::Service> start_guard(Recorder& recorder, ClaimedName claimed) {
     auto guard = make_single_instance_guard(recorder.handler(), std::move(claimed));
     EXPECT_TRUE(guard->initialise(owner_.handle, nullptr));
     return guard;
   }
 
-  std::unique_ptr<shell::Service> start_owner(Recorder& recorder) {
+  std::unique_ptr<runtime::Service> start_owner(Recorder& recorder) {
     return start_guard(recorder, claim());
   }
 

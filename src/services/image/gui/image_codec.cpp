@@ -5,7 +5,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-namespace larkpost::shell {
+namespace larkpost::services::image {
 
 namespace {
 
@@ -91,4 +91,4 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_png(const RgbaImage
   return png;
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::image

@@ -8,7 +8,7 @@
 
 #include "services/image/rgba_image.h"
 
-namespace larkpost::shell {
+namespace larkpost::services::image {
 
 // Decodes an encoded picture (PNG, JPEG, ICO, … as gdk-pixbuf's loaders read them) to RGBA.
 [[nodiscard]] std::expected<RgbaImage, std::string> decode_image(
@@ -20,4 +20,4 @@ namespace larkpost::shell {
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_png(
     const RgbaImage& image);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::image

@@ -6,31 +6,31 @@
 #include "core/runtime/resource_table.h"
 #include "services/image/gui/image_codec.h"
 
-namespace larkpost::shell {
+namespace larkpost::services::image {
 
 namespace {
 
 struct ImageEnv {
-  ResourceTable& resources;
+  runtime::ResourceTable& resources;
 };
 
-Outcome keep(ImageEnv& env, std::expected<RgbaImage, std::string> image) {
+runtime::Outcome keep(ImageEnv& env, std::expected<RgbaImage, std::string> image) {
   if (!image) {
     return std::unexpected(image.error());
   }
   return nlohmann::json(env.resources.add(std::make_shared<RgbaImage>(std::move(*image))));
 }
 
-Outcome new_image(ImageEnv& env, const CommandCall& call) {
-  auto rgba = byte_array_arg(call, "rgba");
+runtime::Outcome new_image(ImageEnv& env, const runtime::CommandCall& call) {
+  auto rgba = runtime::byte_array_arg(call, "rgba");
   if (!rgba) {
     return std::unexpected(rgba.error());
   }
-  auto width = whole_number_arg<std::uint64_t>(call, "width");
+  auto width = runtime::whole_number_arg<std::uint64_t>(call, "width");
   if (!width) {
     return std::unexpected(width.error());
   }
-  auto height = whole_number_arg<std::uint64_t>(call, "height");
+  auto height = runtime::whole_number_arg<std::uint64_t>(call, "height");
   if (!height) {
     return std::unexpected(height.error());
   }
@@ -42,19 +42,19 @@ Outcome new_image(ImageEnv& env, const CommandCall& call) {
 }
 
 // The encoded bytes come as the raw payload, or as the argument "bytes".
-Outcome from_bytes(ImageEnv& env, const CommandCall& call) {
+runtime::Outcome from_bytes(ImageEnv& env, const runtime::CommandCall& call) {
   if (const auto* raw = std::get_if<std::vector<std::uint8_t>>(&call.payload)) {
     return keep(env, decode_image(*raw));
   }
-  auto bytes = byte_array_arg(call, "bytes");
+  auto bytes = runtime::byte_array_arg(call, "bytes");
   if (!bytes) {
     return std::unexpected(bytes.error());
   }
   return keep(env, decode_image(*bytes));
 }
 
-Outcome from_path(ImageEnv& env, const CommandCall& call) {
-  auto path = required_arg<std::string>(call, "path");
+runtime::Outcome from_path(ImageEnv& env, const runtime::CommandCall& call) {
+  auto path = runtime::required_arg<std::string>(call, "path");
   if (!path) {
     return std::unexpected(path.error());
   }
@@ -62,23 +62,23 @@ Outcome from_path(ImageEnv& env, const CommandCall& call) {
 }
 
 std::expected<std::shared_ptr<RgbaImage>, std::string> image_arg(ImageEnv& env,
-                                                                 const CommandCall& call) {
-  auto rid = whole_number_arg<std::uint64_t>(call, "rid");
+                                                                 const runtime::CommandCall& call) {
+  auto rid = runtime::whole_number_arg<std::uint64_t>(call, "rid");
   if (!rid) {
     return std::unexpected(rid.error());
   }
   return env.resources.get<RgbaImage>(*rid);
 }
 
-Outcome rgba(ImageEnv& env, const CommandCall& call) {
+runtime::Outcome rgba(ImageEnv& env, const runtime::CommandCall& call) {
   auto image = image_arg(env, call);
   if (!image) {
     return std::unexpected(image.error());
   }
-  return Body(std::in_place_type<std::vector<std::uint8_t>>, (*image)->rgba);
+  return runtime::Body(std::in_place_type<std::vector<std::uint8_t>>, (*image)->rgba);
 }
 
-Outcome size(ImageEnv& env, const CommandCall& call) {
+runtime::Outcome size(ImageEnv& env, const runtime::CommandCall& call) {
   auto image = image_arg(env, call);
   if (!image) {
     return std::unexpected(image.error());
@@ -86,12 +86,12 @@ Outcome size(ImageEnv& env, const CommandCall& call) {
   return nlohmann::json{{"width", (*image)->width}, {"height", (*image)->height}};
 }
 
-class ImageService final : public Service {
+class ImageService final : public runtime::Service {
  public:
   ImageService() {
-    const auto on_image =
-        synchronous<ImageEnv>([this](const AppHandle&) { return ImageEnv{*resources_}; });
-    const auto granted = Callers::main_window;
+    const auto on_image = runtime::synchronous<ImageEnv>(
+        [this](const runtime::AppHandle&) { return ImageEnv{*resources_}; });
+    const auto granted = runtime::Callers::main_window;
     commands_ = {
         {"from_bytes", granted, on_image(from_bytes)},
         {"from_path", granted, on_image(from_path)},
@@ -102,23 +102,23 @@ class ImageService final : public Service {
   }
 
   std::string_view name() const override { return "image"; }
-  std::span<const Command> commands() const override { return commands_; }
+  std::span<const runtime::Command> commands() const override { return commands_; }
 
-  std::expected<void, std::string> initialise(const AppHandle& app,
+  std::expected<void, std::string> initialise(const runtime::AppHandle& app,
                                               const nlohmann::json*) override {
-    resources_ = shared_resources(app);
+    resources_ = runtime::shared_resources(app);
     return {};
   }
 
  private:
-  std::vector<Command> commands_;
-  std::shared_ptr<ResourceTable> resources_;
+  std::vector<runtime::Command> commands_;
+  std::shared_ptr<runtime::ResourceTable> resources_;
 };
 
 }  // namespace
 
-std::unique_ptr<Service> make_image_service() {
+std::unique_ptr<runtime::Service> make_image_service() {
   return std::make_unique<ImageService>();
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::image

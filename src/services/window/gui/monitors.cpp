@@ -1,6 +1,6 @@
 #include "services/window/gui/monitors.h"
 
-namespace larkpost::shell {
+namespace larkpost::services::window {
 
 namespace {
 
@@ -39,4 +39,4 @@ nlohmann::json monitor_or_null(GdkMonitor* monitor) {
   return monitor != nullptr ? monitor_json(monitor_info(monitor)) : nlohmann::json(nullptr);
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::window

@@ -7,7 +7,7 @@
 
 #include "services/window/screen_geometry.h"
 
-namespace larkpost::shell {
+namespace larkpost::services::window {
 
 [[nodiscard]] MonitorInfo monitor_info(GdkMonitor* monitor);
 
@@ -17,4 +17,4 @@ namespace larkpost::shell {
 // The page's view of `monitor`, or null for none.
 [[nodiscard]] nlohmann::json monitor_or_null(GdkMonitor* monitor);
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::window

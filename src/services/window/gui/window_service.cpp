@@ -9,23 +9,24 @@
 #include "services/window/screen_geometry.h"
 #include "services/window/theme.h"
 
-namespace larkpost::shell {
+namespace larkpost::services::window {
 
 namespace {
 
 struct WindowEnv {
-  const AppHandle& app;
-  WindowAccess& access;
+  const runtime::AppHandle& app;
+  gui::WindowAccess& access;
 };
 
 // A window the call reads, with its description in the configuration record.
 struct Target {
   GtkWindow* window;
-  const WindowConfig& config;
+  const runtime::WindowConfig& config;
 };
 
-const WindowConfig& config_for(const ConfigRecord& record, std::string_view label) {
-  static const WindowConfig kUndescribed;
+const runtime::WindowConfig& config_for(const runtime::ConfigRecord& record,
+                                        std::string_view label) {
+  static const runtime::WindowConfig kUndescribed;
   for (const auto& config : record.windows) {
     if (config.label == label) {
       return config;
@@ -43,8 +44,8 @@ std::expected<Target, std::string> window_named(WindowEnv& env, const std::strin
 }
 
 // The window named by the optional "label" argument, else the calling window.
-std::expected<Target, std::string> target_window(WindowEnv& env, const CommandCall& call) {
-  auto label = optional_arg<std::string>(call, "label");
+std::expected<Target, std::string> target_window(WindowEnv& env, const runtime::CommandCall& call) {
+  auto label = runtime::optional_arg<std::string>(call, "label");
   if (!label) {
     return std::unexpected(label.error());
   }
@@ -205,7 +206,7 @@ nlohmann::json is_visible(const Target& t) {
 
 // A command that reads one value of the target window.
 template <nlohmann::json (*Read)(const Target&)>
-Outcome query(WindowEnv& env, const CommandCall& call) {
+runtime::Outcome query(WindowEnv& env, const runtime::CommandCall& call) {
   auto target = target_window(env, call);
   if (!target) {
     return std::unexpected(target.error());
@@ -213,21 +214,21 @@ Outcome query(WindowEnv& env, const CommandCall& call) {
   return Read(*target);
 }
 
-Outcome get_all_windows(WindowEnv& env, const CommandCall&) {
+runtime::Outcome get_all_windows(WindowEnv& env, const runtime::CommandCall&) {
   return nlohmann::json(env.access.window_labels());
 }
 
 // The monitor that holds the point {x, y}, given in physical pixels, or null.
-Outcome monitor_from_point(WindowEnv& env, const CommandCall& call) {
+runtime::Outcome monitor_from_point(WindowEnv& env, const runtime::CommandCall& call) {
   auto target = target_window(env, call);
   if (!target) {
     return std::unexpected(target.error());
   }
-  auto x = required_arg<double>(call, "x");
+  auto x = runtime::required_arg<double>(call, "x");
   if (!x) {
     return std::unexpected(x.error());
   }
-  auto y = required_arg<double>(call, "y");
+  auto y = runtime::required_arg<double>(call, "y");
   if (!y) {
     return std::unexpected(y.error());
   }
@@ -242,7 +243,7 @@ Outcome monitor_from_point(WindowEnv& env, const CommandCall& call) {
 
 // Toggles the calling window between maximised and its normal size; a window that may not be
 // maximised stays as it is.
-Outcome internal_toggle_maximize(WindowEnv& env, const CommandCall& call) {
+runtime::Outcome internal_toggle_maximize(WindowEnv& env, const runtime::CommandCall& call) {
   auto target = window_named(env, call.window_label);
   if (!target) {
     return std::unexpected(target.error());
@@ -257,13 +258,14 @@ Outcome internal_toggle_maximize(WindowEnv& env, const CommandCall& call) {
   return nlohmann::json(nullptr);
 }
 
-class WindowService final : public Service {
+class WindowService final : public runtime::Service {
  public:
-  explicit WindowService(WindowAccess& access) {
-    const auto on_window = synchronous<WindowEnv>([&access](const AppHandle& app) {
-      return WindowEnv{app, access};
-    });
-    const auto twice = Callers::main_window_twice;
+  explicit WindowService(gui::WindowAccess& access) {
+    const auto on_window =
+        runtime::synchronous<WindowEnv>([&access](const runtime::AppHandle& app) {
+          return WindowEnv{app, access};
+        });
+    const auto twice = runtime::Callers::main_window_twice;
     commands_ = {
         {"activity_name", twice, on_window(query<no_identifier>)},
         {"available_monitors", twice, on_window(query<available_monitors>)},
@@ -297,16 +299,16 @@ class WindowService final : public Service {
   }
 
   std::string_view name() const override { return "window"; }
-  std::span<const Command> commands() const override { return commands_; }
+  std::span<const runtime::Command> commands() const override { return commands_; }
 
  private:
-  std::vector<Command> commands_;
+  std::vector<runtime::Command> commands_;
 };
 
 }  // namespace
 
-std::unique_ptr<Service> make_window_service(WindowAccess& access) {
+std::unique_ptr<runtime::Service> make_window_service(gui::WindowAccess& access) {
   return std::make_unique<WindowService>(access);
 }
 
-}  // namespace larkpost::shell
+}  // namespace larkpost::services::window

@@ -1,0 +1,40 @@
+#include "gui/colour_scheme.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace larkpost::gui {
+namespace {
+
+struct Setting {
+  std::string text;  // the value in GVariant text form, as the portal would send it
+  std::optional<bool> dark;
+};
+
+class PreferDarkTheme : public ::testing::TestWithParam<Setting> {};
+
+TEST_P(PreferDarkTheme, FollowsThePortalsColourScheme) {
+  const Setting& c = GetParam();
+  GError* error = nullptr;
+  GVariant* value = g_variant_parse(nullptr, c.text.c_str(), nullptr, nullptr, &error);
+  ASSERT_NE(value, nullptr) << error->message;
+  g_variant_ref_sink(value);
+  EXPECT_EQ(prefer_dark_theme(value), c.dark) << c.text;
+  g_variant_unref(value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PreferDarkTheme,
+    ::testing::Values(
+        // "ReadOne" and "SettingChanged" wrap the number once, "Read" twice.
+        Setting{"<uint32 1>", true}, Setting{"<<uint32 1>>", true}, Setting{"uint32 1", true},
+        Setting{"<uint32 0>", false}, Setting{"<<uint32 0>>", false}, Setting{"<uint32 2>", false},
+        Setting{"<uint32 7>", false},
+        // Values of another type are not understood: GTK keeps its own preference.
+        Setting{"<int32 1>", std::nullopt}, Setting{"<'dark'>", std::nullopt},
+        Setting{"<true>", std::nullopt}, Setting{"<(uint32 1,)>", std::nullopt}));
+
+}  // namespace
+}  // namespace larkpost::gui

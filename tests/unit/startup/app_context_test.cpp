@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include "build_settings.h"
+#include "core/assets/asset_source.h"
+#include "startup/app_context.h"
+#include "startup/configuration.h"
+#include "startup/context_thread.h"
+
+namespace larkpost::startup {
+namespace {
+
+TEST(ConfigRecord, DescribesTheProductAndItsMainWindow) {
+  const auto record = make_config_record();
+  EXPECT_EQ(record.product_name, "Larkpost");
+  EXPECT_EQ(record.identifier, "com.brisklane.larkpost");
+  EXPECT_EQ(record.version, build::kVersion);
+  ASSERT_EQ(record.windows.size(), 1u);
+  const auto& main = record.windows.front();
+  EXPECT_EQ(main.label, "main");
+  EXPECT_EQ(main.url, "index.html");
+  EXPECT_EQ(main.title, "Larkpost");
+  EXPECT_EQ(main.width, 1280);
+  EXPECT_EQ(main.height, 800);
+  EXPECT_EQ(main.min_width, 960);
+  EXPECT_EQ(main.min_height, 640);
+  EXPECT_FALSE(main.max_width.has_value());
+  EXPECT_EQ(main.user_agent, "LarkpostDesktop/" + std::string(build::kVersion) + " (Perch 2)");
+  EXPECT_EQ(record.build.dev_url, std::string(build::kServiceOrigin) + "/");
+  EXPECT_FALSE(record.security.freeze_prototype);
+}
+
+TEST(ConfigRecord, CarriesTheServiceSections) {
+  const auto plugins = make_config_record().plugins;
+  const auto& updater = plugins.at("updater");
+  EXPECT_EQ(updater.at("endpoints"),
+            nlohmann::json::array({std::string(build::kServiceOrigin) + "/desktop/latest.json"}));
+  EXPECT_EQ(updater.at("pubkey").get<std::string>().size(), 152u);
+  EXPECT_EQ(updater.contains("dangerousInsecureTransportProtocol"),
+            build::kUpdaterInsecureTransport);
+  EXPECT_EQ(plugins.at("deep-link").at("desktop").at("schemes"),
+            nlohmann::json::array({"larkpost"}));
+}
+
+TEST(AppContext, HoldsTheDecodedIconSharedWithTheTrayAndTheAssetTable) {
+  const auto context = build_app_context();
+  EXPECT_EQ(context.window_icon.width, 512);
+  EXPECT_EQ(context.window_icon.height, 512);
+  EXPECT_EQ(context.window_icon.rgba.size(), 512u * 512u * 4u);
+  EXPECT_EQ(context.tray_icon.rgba.data(), context.window_icon.rgba.data());
+  ASSERT_GE(context.window_icon.png.size(), 8u);
+  EXPECT_EQ(context.window_icon.png[1], 'P');
+  ASSERT_NE(context.assets, nullptr);
+  EXPECT_NE(context.assets->find("/index.html"), nullptr);
+  EXPECT_EQ(context.package_info.package_name, "larkpost-desktop");
+}
+
+TEST(ContextThread, BuildsOnAThreadWithAnEightMebibyteStack) {
+  std::size_t stack = 0;
+  bool other_thread = false;
+  const pthread_t caller = pthread_self();
+  auto built = build_on_thread([&] {
+    pthread_attr_t attributes;
+    pthread_getattr_np(pthread_self(), &attributes);
+    pthread_attr_getstacksize(&attributes, &stack);
+    pthread_attr_destroy(&attributes);
+    other_thread = !pthread_equal(caller, pthread_self());
+    return runtime::Context{};
+  });
+  ASSERT_TRUE(built);
+  EXPECT_TRUE(other_thread);
+  EXPECT_EQ(stack, kContextThreadStack);
+}
+
+}  // namespace
+}  // namespace larkpost::startup
