@@ -1,10 +1,13 @@
 #include "gui/asset_scheme.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "core/assets/asset_request.h"
+#include "core/support/test_events.h"
 #include "core/url/url.h"
 #include "gui/scheme_response.h"
+#include "gui/test_page_overrides.h"
 
 namespace larkpost::gui {
 
@@ -33,10 +36,21 @@ std::string requesting_origin(WebKitURISchemeRequest* request) {
   return origin;
 }
 
+struct Served {
+  const assets::AssetSource& table;
+  std::string service_origin;
+};
+
 void answer(WebKitURISchemeRequest* request, gpointer user_data) {
-  const auto& table = *static_cast<const assets::AssetSource*>(user_data);
+  const auto& served = *static_cast<const Served*>(user_data);
   assets::AssetResponse reply = assets::answer_asset_request(
-      table, webkit_uri_scheme_request_get_path(request), requesting_origin(request));
+      served.table, webkit_uri_scheme_request_get_path(request), requesting_origin(request));
+  if constexpr (support::kTestHooks) {
+    if (reply.status == 200 && reply.content_type.starts_with("text/html")) {
+      reply.body = complete_test_page(reply.body, served.service_origin,
+                                      std::getenv("LARKPOST_TEST_HOLD_MS"));
+    }
+  }
   finish_scheme_request(request, reply.status, reply.content_type, reply.headers,
                         std::move(reply.body));
 }
@@ -44,9 +58,10 @@ void answer(WebKitURISchemeRequest* request, gpointer user_data) {
 }  // namespace
 
 void register_asset_scheme(WebKitWebContext* web, const char* scheme,
-                           const assets::AssetSource& assets) {
-  webkit_web_context_register_uri_scheme(web, scheme, answer,
-                                         const_cast<assets::AssetSource*>(&assets), nullptr);
+                           const assets::AssetSource& assets, std::string_view service_origin) {
+  webkit_web_context_register_uri_scheme(
+      web, scheme, answer, new Served{assets, std::string(service_origin)},
+      [](gpointer served) { delete static_cast<Served*>(served); });
 }
 
 }  // namespace larkpost::gui

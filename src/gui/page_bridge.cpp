@@ -5,6 +5,7 @@
 #include "core/bridge/page_scripts.h"
 #include "core/bridge/scheme_route.h"
 #include "core/runtime/channel_store.h"
+#include "core/support/test_events.h"
 #include "gui/scheme_response.h"
 #include "gui/web_context.h"
 
@@ -15,6 +16,20 @@ namespace {
 bridge::OriginRules origin_rules() {
   const std::string app_url = std::string(kAssetScheme) + "://localhost/";
   return {app_url, app_url, {kAssetScheme, std::string(bridge::names::kIpcScheme)}};
+}
+
+// Test builds log every answered call: a refusal that a page does not report leaves no other
+// trace for a test to wait for.
+void record_answer(const char* route, const std::string& command, const runtime::Answer& answer) {
+  if constexpr (support::kTestHooks) {
+    nlohmann::json event = {
+        {"event", "call"}, {"route", route}, {"cmd", command}, {"ok", answer.ok}};
+    const auto* value = std::get_if<nlohmann::ordered_json>(&answer.body);
+    if (!answer.ok && value != nullptr && value->is_string()) {
+      event["error"] = value->get<std::string>();
+    }
+    support::record_test_event(std::move(event));
+  }
 }
 
 std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
@@ -150,12 +165,14 @@ void PageBridge::answer_scheme(WebKitURISchemeRequest* request) {
   }
   // The request stays alive until its answer, which may come from another thread.
   g_object_ref(request);
-  runtime::Reply reply([request, to_main = to_main_](runtime::Answer answer) {
-    to_main([request, answer = std::move(answer)] {
-      finish(request, bridge::answer_call(answer));
-      g_object_unref(request);
-    });
-  });
+  runtime::Reply reply(
+      [request, to_main = to_main_, command = call->command](runtime::Answer answer) {
+        record_answer("scheme", command, answer);
+        to_main([request, answer = std::move(answer)] {
+          finish(request, bridge::answer_call(answer));
+          g_object_unref(request);
+        });
+      });
   dispatcher_.dispatch(page->second.app, *call, {page->second.label, page->second.label}, reply);
 }
 
@@ -185,6 +202,7 @@ void PageBridge::answer_message(WebKitWebView* view, std::string text) {
     return;
   runtime::Reply reply([this, view, document = relayed->document,
                         call = *call](runtime::Answer answer) {
+    record_answer("message", call.command, answer);
     to_main_([this, view, script = bridge::answer_script(document, call, answer)] {
       if (!pages_.contains(view))
         return;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/runtime/channel.h"
+#include "core/support/test_events.h"
 #include "gui/gtk_runtime.h"
 #include "gui/test_eval.h"
 
@@ -25,6 +26,7 @@ constexpr const char* kIntrospection = R"(<node>
     <method name="AnswerSaveDialog"><arg name="path" type="s" direction="in"/><arg name="done" type="s" direction="out"/></method>
     <method name="Downloads"><arg name="json" type="s" direction="out"/></method>
     <method name="Close"><arg name="done" type="s" direction="out"/></method>
+    <method name="Events"><arg name="json" type="s" direction="out"/></method>
   </interface>
 </node>)";
 
@@ -130,6 +132,12 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", ""));
     return;
   }
+  if (g_strcmp0(method, "Events") == 0) {
+    const std::string text = support::recorded_test_events().dump(
+        -1, ' ', false, nlohmann::json::error_handler_t::replace);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", text.c_str()));
+    return;
+  }
   if (g_strcmp0(method, "Close") == 0) {
     GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GDBusConnection* connection = g_dbus_method_invocation_get_connection(invocation);
@@ -140,6 +148,16 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
   const gchar* script = nullptr;
   g_variant_get(parameters, "(&s)", &script);
   answer_eval(view, script, invocation);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) {
+    return;
+  }
+  const char* uri = webkit_web_view_get_uri(view);
+  support::record_test_event({{"event", "load"},
+                              {"state", event == WEBKIT_LOAD_COMMITTED ? "committed" : "finished"},
+                              {"uri", uri ? uri : ""}});
 }
 
 void on_bus(GDBusConnection* connection, const gchar*, gpointer data) {
@@ -153,6 +171,11 @@ void on_bus(GDBusConnection* connection, const gchar*, gpointer data) {
 }  // namespace
 
 void start_test_hooks(GtkRuntime& runtime) {
+  // The first page is still loading: its signals come from the main loop after this. Failed
+  // loads are logged by the window, whose handler ends the signal's emission.
+  if (WebKitWebView* view = runtime.web_view("main")) {
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  }
   g_bus_own_name(G_BUS_TYPE_SESSION, "com.brisklane.larkpost.Test", G_BUS_NAME_OWNER_FLAGS_NONE,
                  on_bus, nullptr, nullptr, &runtime, nullptr);
 }

@@ -15,7 +15,12 @@ class GtkRuntime;
 // Downloads() -> (s) answers a JSON array of every download so far, with the folder and name its
 // dialog proposed and its state ("asking", "cancelled", "saving", "failed", "complete"); Close()
 // -> (s) answers "" and then asks the main window to close as a window manager's close button
-// does, which works on every display server. Release builds compile this to nothing.
+// does, which works on every display server. Events() -> (s) answers the log of what the program
+// did that tests wait for (support/test_events.h), oldest first, as a JSON array of objects:
+// {"event": "load", "state": "committed" | "finished" | "failed", "uri"[, "error"]} for the main
+// web view's loads, {"event": "call", "route", "cmd", "ok"[, "error"]} for every page call
+// answered, {"event": "update", "outcome"} when the background update task ends. Release builds
+// compile this to nothing.
 void start_test_hooks(GtkRuntime& runtime);
 
 }  // namespace larkpost::gui

@@ -27,7 +27,12 @@ WebKitWebContext* create_web_context(const runtime::Context& context, bool sandb
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
   webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAssetScheme);
-  register_asset_scheme(web, kAssetScheme, *context.assets);
+  // The development URL is the service origin followed by "/".
+  std::string_view origin = context.config.build.dev_url;
+  if (origin.ends_with('/')) {
+    origin.remove_suffix(1);
+  }
+  register_asset_scheme(web, kAssetScheme, *context.assets, origin);
   return web;
 }
 

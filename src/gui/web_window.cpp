@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "core/support/test_events.h"
 #include "gui/spell_checking.h"
 #include "gui/web_context.h"
 #include "gui/web_process_recovery.h"
@@ -11,7 +12,12 @@ namespace larkpost::gui {
 namespace {
 
 // Signal handler objects are connected for the life of the web view.
-gboolean keep_document_on_failed_load(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) {
+gboolean keep_document_on_failed_load(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                      gpointer) {
+  if constexpr (support::kTestHooks) {
+    support::record_test_event(
+        {{"event", "load"}, {"state", "failed"}, {"uri", uri}, {"error", error->message}});
+  }
   // The page that was showing stays the document; the splash page offers its own retry.
   return TRUE;
 }

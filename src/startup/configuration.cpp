@@ -5,6 +5,7 @@
 #include "build_settings.h"
 #include "core/runtime/runtime.h"
 #include "startup/application_id.h"
+#include "startup/service_origin.h"
 
 namespace larkpost::startup {
 
@@ -26,8 +27,7 @@ runtime::WindowConfig main_window() {
   return window;
 }
 
-nlohmann::json service_sections() {
-  const std::string origin = build::kServiceOrigin;
+nlohmann::json service_sections(const std::string& origin) {
   nlohmann::json updater = {
       {"endpoints", {origin + "/desktop/latest.json"}},
       {"pubkey", build::kUpdatePublicKey},
@@ -62,11 +62,12 @@ runtime::ConfigRecord make_config_record() {
       .show_menu_on_left_click = true,
   };
   record.build.frontend_dist = "../web-shell";
-  record.build.dev_url = std::string(build::kServiceOrigin) + "/";
+  const std::string origin = service_origin_from_environment();
+  record.build.dev_url = origin + "/";
   record.packaging.icons = {"icons/icon.png", "icons/icon.ico"};
   record.packaging.macos_minimum_system_version = "10.13";
   record.packaging.ios_minimum_system_version = "14.0";
-  record.plugins = service_sections();
+  record.plugins = service_sections(origin);
   return record;
 }
 

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "build_settings.h"
 #include "core/instance/forwarded_command_line.h"
 #include "core/instance/second_instance_handler.h"
 #include "core/instance/single_instance_guard.h"
@@ -14,6 +13,7 @@
 #include "startup/app_context.h"
 #include "startup/context_thread.h"
 #include "startup/fatal.h"
+#include "startup/service_origin.h"
 #include "startup/services.h"
 
 namespace larkpost::startup {
@@ -43,7 +43,7 @@ void run_application(int argc, char** argv, instance::ClaimedName claimed) {
   // The guard comes first, so later launches reach the second-instance handler from the moment
   // the application exists.
   builder.service(instance::make_single_instance_guard(
-      instance::second_instance_handler(build::kServiceOrigin), std::move(claimed)));
+      instance::second_instance_handler(service_origin_from_environment()), std::move(claimed)));
   for (auto& service : application_services(command_line)) {
     builder.service(std::move(service));
   }

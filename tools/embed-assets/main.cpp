@@ -12,8 +12,8 @@
 
 #include "asset_table_source.h"
 #include "brotli_compress.h"
+#include "core/assets/origin_placeholder.h"
 #include "frontend_files.h"
-#include "origin_placeholder.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   for (FrontendFile& file : *files) {
     if (file.path.extension() == ".html") {
       const std::string page(file.bytes.begin(), file.bytes.end());
-      const std::string built = substitute_origin(page, origin);
+      const std::string built = larkpost::assets::substitute_origin(page, origin);
       file.bytes.assign(built.begin(), built.end());
     }
     auto compressed = brotli_compress(file.bytes);

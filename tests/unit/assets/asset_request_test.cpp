@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/assets/embedded_assets.h"
+#include "core/assets/origin_placeholder.h"
 #include "handmade_table.h"
-#include "origin_placeholder.h"
 
 namespace larkpost::assets {
 namespace {
@@ -30,7 +30,7 @@ std::vector<std::uint8_t> source_file(std::string_view name) {
 std::vector<std::uint8_t> built_splash_page() {
   const auto page = source_file("index.html");
   const std::string built =
-      embed_assets::substitute_origin(std::string(page.begin(), page.end()), ASSETS_TEST_ORIGIN);
+      substitute_origin(std::string(page.begin(), page.end()), ASSETS_TEST_ORIGIN);
   return {built.begin(), built.end()};
 }
 

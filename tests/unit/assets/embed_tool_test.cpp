@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/assets/origin_placeholder.h"
 #include "frontend_files.h"
-#include "origin_placeholder.h"
 #include "support/temp_dir.h"
 
 namespace larkpost::embed_assets {
@@ -24,7 +24,7 @@ class OriginSubstitution : public ::testing::TestWithParam<Substitution> {};
 
 TEST_P(OriginSubstitution, KeepsTheOriginInsideOneScriptString) {
   const Substitution& c = GetParam();
-  EXPECT_EQ(substitute_origin(c.page, c.origin), c.built);
+  EXPECT_EQ(assets::substitute_origin(c.page, c.origin), c.built);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -41,6 +41,7 @@ TEST_F(SpellLanguages, TakesTheLocaleVariablesThatHaveADictionary) {
       {{{"LANGUAGE", "de_AT:de_AT"}, {"LANG", "de_AT.UTF-8"}}, {"de_AT"}},
       // No dictionary: skipped, and the fallback takes over when nothing is left.
       {{{"LANGUAGE", "pt_BR:de_AT"}}, {"de_AT"}},
+      {{{"LC_ALL", "xx_YY.UTF-8"}, {"LC_MESSAGES", "de_AT@euro"}}, {"de_AT"}},
       {{{"LANG", "pt_BR.UTF-8"}}, {"en_US"}},
       {{{"LANG", "sr_RS@latin"}}, {"en_US"}},
       {{{"LC_ALL", "C.UTF-8"}}, {"en_US"}},

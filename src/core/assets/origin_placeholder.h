@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace larkpost::embed_assets {
+namespace larkpost::assets {
 
 // The text that HTML files of the frontend directory carry, inside a JavaScript string literal,
 // where the service origin belongs.
@@ -14,4 +14,4 @@ inline constexpr std::string_view kOriginPlaceholder = "@LARKPOST_SERVICE_ORIGIN
 // quotes, backslashes, control characters, "<", U+2028 and U+2029 become escapes.
 [[nodiscard]] std::string substitute_origin(std::string_view page, std::string_view origin);
 
-}  // namespace larkpost::embed_assets
+}  // namespace larkpost::assets

@@ -1,8 +1,8 @@
-#include "origin_placeholder.h"
+#include "core/assets/origin_placeholder.h"
 
 #include <string>
 
-namespace larkpost::embed_assets {
+namespace larkpost::assets {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::string substitute_origin(std::string_view page, std::string_view origin) {
   return out;
 }
 
-}  // namespace larkpost::embed_assets
+}  // namespace larkpost::assets
