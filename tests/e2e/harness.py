@@ -1,6 +1,21 @@
-"""End-to-end harness: runs the real test build of Larkpost Desktop on the display and session
-bus that scripts/with-desktop provides, with a recording HTTP server standing in for the
-service origin, and helpers to look at windows and call the test hooks."""
+"""End-to-end harness: runs the real test build of Larkpost Desktop on the display that
+scripts/with-desktop provides, with a session bus of its own for each test and a recording HTTP
+server standing in for the service origin, and helpers to look at windows and call the test hooks.
+
+Every CTest entry (one per test class, see CMakeLists.txt) runs in a with-desktop of its own and
+its own port, so entries run side by side. What a test file uses:
+
+- `AppTestCase`: a private session bus (`self.bus`) and the stand-in service (`self.origin`, an
+  `OriginServer` at `ORIGIN`) per test; with `serve_origin = False` nothing listens at `ORIGIN`.
+  `self.launch(*args, env=...)` starts the program; `self.start(...)` starts it and waits for its
+  test hooks and for `page` (a JavaScript expression) to be true in the main window.
+- `App.wait_for_event(event=..., **fields)` waits for an entry of the program's event log (the
+  test hooks' Events: loads, answered page calls, the end of the update task) instead of a
+  sleep. Where a test proves that something does not happen, it looks once after `quiet_window()`.
+- The time limits: `STARTUP_TIMEOUT`, `WAIT_TIMEOUT`, `QUIET_WINDOW`. The program's splash page
+  hands over at once (`hand_over_hold_ms = 0`); a test of the hold sets it to None for the real
+  1800 ms.
+"""
 
 import ctypes
 import fcntl
@@ -10,6 +25,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import threading
@@ -19,9 +35,47 @@ import unittest
 from gi.repository import Gio, GLib
 
 BINARY = os.environ["LARKPOST_BINARY"]
-ORIGIN_PORT = int(os.environ.get("LARKPOST_ORIGIN_PORT", "18471"))
-ORIGIN = f"http://127.0.0.1:{ORIGIN_PORT}"
 USER_AGENT = "LarkpostDesktop/0.1.0 (Perch 2)"
+
+# Start-up is slow on a loaded machine; waiting longer costs nothing when it is fast.
+STARTUP_TIMEOUT = 60
+# The same for anything else a test waits for: a page, a D-Bus call, a program started.
+WAIT_TIMEOUT = 30
+# How long a test that proves something does not happen (a Notify call, a launcher start, a
+# download) looks for it, once whatever could have caused it is known to be over.
+QUIET_WINDOW = 0.5
+
+
+def _reserve_port():
+    """A port of 127.0.0.1 for this process alone, held by a socket that is bound but never
+    listens: with nothing else listening, connections to it are refused (the service is
+    unreachable), and the origin servers of this process bind it beside the reservation
+    (SO_REUSEPORT). Port 0 picks it from the ephemeral range, well away from fixed ports, and
+    the kernel never hands an ephemeral port that is bound to anything else."""
+    reservation = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    reservation.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    reservation.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEPORT, 1)
+    reservation.bind(("127.0.0.1", 0))
+    return reservation
+
+
+_PORT_RESERVATION = _reserve_port()
+ORIGIN_PORT = _PORT_RESERVATION.getsockname()[1]
+# The stand-in service's origin, which the test build takes from LARKPOST_TEST_SERVICE_ORIGIN.
+ORIGIN = f"http://127.0.0.1:{ORIGIN_PORT}"
+
+
+SPLASH = "app://localhost/index.html"
+# The main window's page with its bridge: the splash page, or the stand-in service's page.
+_BRIDGE = "typeof window.__LARKPOST_BRIDGE__?.invoke === 'function'"
+LOCAL_PAGE = f"location.href === {json.dumps(SPLASH)} && {_BRIDGE}"
+SERVICE_PAGE = (f"location.origin === {json.dumps(ORIGIN)} && "
+                f"document.getElementById('service') !== null && {_BRIDGE}")
+
+
+def quiet_window():
+    """Waits out QUIET_WINDOW, before a test looks once for what must not have happened."""
+    time.sleep(QUIET_WINDOW)
 
 
 def try_eval(app, script):
@@ -32,7 +86,7 @@ def try_eval(app, script):
         return None
 
 
-def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
+def wait_until(predicate, timeout=WAIT_TIMEOUT, interval=0.05, what="condition"):
     """Polls `predicate` until it gives a true value, which it returns. `what` names the awaited
     condition in the failure, or is a function that names it then, with the state at the end."""
     deadline = time.monotonic() + timeout
@@ -91,8 +145,12 @@ class OriginServer:
 
             do_GET = do_POST = do_HEAD = _answer
 
-        http.server.ThreadingHTTPServer.allow_reuse_address = True
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        class Server(http.server.ThreadingHTTPServer):
+            allow_reuse_address = True
+            allow_reuse_port = True
+            daemon_threads = True
+
+        self.server = Server(("127.0.0.1", port), Handler)
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
 
@@ -127,12 +185,13 @@ class PrivateBus:
 
 
 class App:
-    """One run of the program. `env` adds to its environment; a value of None removes the
-    variable."""
+    """One run of the program, sent to the stand-in service at ORIGIN. `env` adds to its
+    environment; a value of None removes the variable."""
 
-    def __init__(self, bus, args=(), env=None, cwd=None, binary=BINARY, home=None):
+    def __init__(self, bus, args=(), env=None, cwd=None, binary=BINARY, home=None, hold_ms=0):
         """`home`, when given, is a HOME that outlives this run (its owner removes it); otherwise
-        the run gets a fresh one of its own."""
+        the run gets a fresh one of its own. `hold_ms` is how long the splash page holds before
+        it hands over; None keeps the real 1800 ms."""
         self.owns_home = home is None
         self.home = tempfile.mkdtemp(prefix="larkpost-e2e-home-") if home is None else home
         environment = {
@@ -144,6 +203,8 @@ class App:
             "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
             "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
             "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+            "LARKPOST_TEST_SERVICE_ORIGIN": ORIGIN,
+            "LARKPOST_TEST_HOLD_MS": None if hold_ms is None else str(hold_ms),
         }
         if bus is not None:
             environment["DBUS_SESSION_BUS_ADDRESS"] = bus.address
@@ -200,7 +261,7 @@ class App:
         finally:
             connection.close_sync(None)
 
-    def wait_for_hooks(self, timeout=30):
+    def wait_for_hooks(self, timeout=STARTUP_TIMEOUT):
         def ready():
             if self.process.poll() is not None:
                 raise AssertionError(f"the program ended ({self.process.returncode}): " +
@@ -219,6 +280,28 @@ class App:
 
     def uri(self):
         return self._hook("Uri", None, None)
+
+    def events(self):
+        """The program's event log so far, oldest first (see src/gui/test_hooks.h)."""
+        return json.loads(self._hook("Events", None, None))
+
+    def wait_for_event(self, count=1, timeout=WAIT_TIMEOUT, **fields):
+        """Waits until the event log holds `count` events whose members include `fields` (e.g.
+        event="call", cmd="plugin:shell|open", ok=False) and returns those events."""
+        def matching():
+            try:
+                events = self.events()
+            except GLib.Error:  # the hooks are not up yet
+                return []
+            return [e for e in events if fields.items() <= e.items()]
+        return wait_until(lambda: (lambda found: found if len(found) >= count else None)(
+            matching()), timeout, what=lambda: f"{count} event(s) {fields}; log {self.events()}")
+
+    def wait_for_page(self, page, timeout=WAIT_TIMEOUT, what=None):
+        """Waits until the JavaScript expression `page` is true in the main window, through
+        documents and processes coming and going."""
+        wait_until(lambda: try_eval(self, "return Boolean(" + page + ")"), timeout,
+                   what=what or page)
 
     def find_bar(self):
         """The main window's find bar: {"open", "text", "status"}."""
@@ -518,6 +601,9 @@ class AppTestCase(unittest.TestCase):
     """Gives each test a private session bus and the origin server, and cleans up after it."""
 
     serve_origin = True
+    # The splash page's hold before it hands over, for every launch of the test: none, since
+    # only the splash tests test the hold; they set None for the real 1800 ms.
+    hand_over_hold_ms = 0
 
     def setUp(self):
         self.bus = PrivateBus()
@@ -529,6 +615,30 @@ class AppTestCase(unittest.TestCase):
         self.addCleanup(lambda: [a.kill() for a in self.apps])
 
     def launch(self, *args, **kwargs):
+        kwargs.setdefault("hold_ms", self.hand_over_hold_ms)
         app = App(self.bus, args, **kwargs)
         self.apps.append(app)
+        return app
+
+    def start_on_local_page(self, *args, **kwargs):
+        """Starts the program with the service unreachable (serve_origin = False), so the
+        splash page stays and calls come from the application's own origin, and returns it once
+        the hand-over has failed: calls in flight during the hand-over would be cut off."""
+        app = self.start(*args, page=LOCAL_PAGE, what="the splash page with its bridge", **kwargs)
+        app.wait_for_event(event="load", state="failed", uri=ORIGIN + "/")
+        return app
+
+    def start_on_service_page(self, *args, **kwargs):
+        """Starts the program and returns it once the stand-in service's page and its bridge
+        are up."""
+        return self.start(*args, page=SERVICE_PAGE, what="the service page with its bridge",
+                          **kwargs)
+
+    def start(self, *args, page=None, what=None, **kwargs):
+        """Launches the program and waits for its test hooks, then, when given, for the
+        JavaScript expression `page` to be true in its main window."""
+        app = self.launch(*args, **kwargs)
+        app.wait_for_hooks(STARTUP_TIMEOUT)
+        if page is not None:
+            app.wait_for_page(page, STARTUP_TIMEOUT, what)
         return app

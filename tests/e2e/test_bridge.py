@@ -6,8 +6,8 @@ import time
 import unittest
 import unittest.mock
 
-from harness import (AppTestCase, ORIGIN, Pointer, PrivateDisplay, geometry, wait_until,
-                     wm_state)
+from harness import (QUIET_WINDOW, SERVICE_PAGE, AppTestCase, Pointer, PrivateDisplay, geometry,
+                     wait_until, wm_state)
 
 # Every command name the permission table grants to local pages.
 GRANTED = {
@@ -53,21 +53,6 @@ const settle = (p) => p.then((ok) => ({ ok }), (error) => ({ error }));
 """
 
 
-def open_local_page(test):
-    """Launches the program for `test`, whose service origin is unreachable, so the splash page
-    stays and calls come from the application's own origin; returns it once the page's
-    hand-over has failed."""
-    app = test.launch()
-    app.wait_for_hooks()
-    wait_until(lambda: app.eval("return location.href.startsWith('app://localhost/') && "
-                                "typeof window.__LARKPOST_BRIDGE__?.invoke") == "function",
-               what="the splash page with its bridge")
-    # The splash page tries to hand over after 1.8 s; calls in flight then would be cut off.
-    wait_until(lambda: app.eval("return performance.now() > 2500"), timeout=30,
-               what="the failed hand-over")
-    return app
-
-
 class LocalPage(AppTestCase):
     """With the service origin unreachable the splash page stays, so calls come from the
     application's own origin."""
@@ -76,7 +61,7 @@ class LocalPage(AppTestCase):
 
     def setUp(self):
         super().setUp()
-        self.app = open_local_page(self)
+        self.app = self.start_on_local_page()
 
     def test_defines_read_only_members_in_the_top_frame_only(self):
         result = self.app.eval("""
@@ -199,8 +184,11 @@ class LocalPage(AppTestCase):
               .then((r) => { if (r.ok) settled = true; }, () => {});
             window.ipc.postMessage(JSON.stringify({ cmd: "plugin:event|emit", callback, error,
                                                    payload: { event: "x" }, __invokeKey: "wrong" }));
-            await new Promise((r) => setTimeout(r, 1500));
-            return settled;""")
+            // A call with the right key is answered once the wrong ones before it were dealt
+            // with; an answer to those would follow at once.
+            await b.invoke("plugin:event|emit", { event: "x" });
+            await new Promise((r) => setTimeout(r, QUIET_MS));
+            return settled;""".replace("QUIET_MS", str(QUIET_WINDOW * 1000)))
         self.assertFalse(settled)
 
     def test_after_a_blocked_scheme_post_the_page_uses_the_message_route_until_reloaded(self):
@@ -237,7 +225,7 @@ class DragRegion(AppTestCase):
         display.start()
         self.addCleanup(display.stop)
         super().setUp()
-        self.app = open_local_page(self)
+        self.app = self.start_on_local_page()
         self.window = self.app.wait_for_window()
         self.pointer = Pointer()
         self.addCleanup(self.pointer.close)
@@ -289,12 +277,7 @@ class ServicePage(AppTestCase):
     refused."""
 
     def test_every_granted_name_is_refused_from_the_service_origin(self):
-        app = self.launch()
-        app.wait_for_hooks()
-        wait_until(lambda: app.uri().startswith(ORIGIN), timeout=15, what="the hand-over")
-        wait_until(lambda: app.eval("return document.getElementById('service') !== null && "
-                                    "typeof window.__LARKPOST_BRIDGE__?.invoke === 'function'"),
-                   what="the service page with its bridge")
+        app = self.start_on_service_page()
         refused = app.eval(SETTLE + f"""
             const names = {ALL_NAMES!r};
             const results = await Promise.all(names.map((n) => settle(window.__LARKPOST_BRIDGE__.invoke(n, {{}}))));

@@ -13,13 +13,10 @@ import tempfile
 import threading
 import unittest
 
-from harness import ORIGIN, AppTestCase, find_windows, wait_until
+from harness import ORIGIN, STARTUP_TIMEOUT, WAIT_TIMEOUT, AppTestCase, find_windows, wait_until
 from services_fakes import NotificationServer
 
 SERVICE = ORIGIN + "/"
-# Start-up is slow on a loaded machine; waiting longer costs nothing when it is fast.
-STARTUP_TIMEOUT = 60
-WAIT_TIMEOUT = 30
 
 PDF = (b"%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
        b"2 0 obj<</Type/Pages/Kids[]/Count 0>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n")
@@ -61,9 +58,8 @@ class DownloadTestCase(AppTestCase):
             dirs.write(f'XDG_DOWNLOAD_DIR="{self.downloads_folder}"\n')
         self.config = config
 
-    def start(self):
-        self.app = self.launch(env={"XDG_CONFIG_HOME": self.config})
-        self.app.wait_for_hooks(STARTUP_TIMEOUT)
+    def open_service_page(self):
+        self.app = self.start(env={"XDG_CONFIG_HOME": self.config})
         wait_until(lambda: self.app.uri() == SERVICE, STARTUP_TIMEOUT, what="the service page")
         self.assert_service_page()
         return self.app
@@ -100,7 +96,7 @@ class DownloadTestCase(AppTestCase):
         self.origin.routes["/files/archive"] = (
             200, {"Content-Type": "application/octet-stream", "Content-Length": str(len(BINARY)),
                   "Content-Disposition": 'attachment; filename="archive.bin"'}, stall)
-        app = self.start()
+        app = self.open_service_page()
         app.answer_save_dialog(os.path.join(self.chosen, "archive.bin"))
         app.eval(script(GO_TO, path="/files/archive"))
         self.wait_for_state(1, {"saving"})
@@ -120,7 +116,7 @@ class Downloads(DownloadTestCase):
             "/files/notes.txt": (200, {"Content-Type": "text/plain; charset=utf-8"}, LETTER),
             "/files/blob": (200, {"Content-Type": "application/octet-stream"}, BINARY),
         })
-        app = self.start()
+        app = self.open_service_page()
         cases = [
             # (what starts it, name proposed, name chosen, bytes)
             (script(CLICK_DOWNLOAD_LINK, path="/files/letter.html", name="letter.html"),
@@ -154,7 +150,7 @@ class Downloads(DownloadTestCase):
         existing = os.path.join(self.chosen, "report.pdf")
         with open(existing, "wb") as old:
             old.write(b"the copy saved last week")
-        app = self.start()
+        app = self.open_service_page()
 
         app.answer_save_dialog(None)
         app.eval(script(GO_TO, path="/files/report.pdf"))
@@ -209,7 +205,7 @@ class Downloads(DownloadTestCase):
             self.origin.routes[f"/files/hostile{number}"] = (
                 200, {"Content-Type": "application/octet-stream",
                       "Content-Disposition": disposition}, BINARY)
-        app = self.start()
+        app = self.open_service_page()
         for number, (disposition, proposed) in enumerate(cases, start=1):
             with self.subTest(disposition=disposition):
                 app.answer_save_dialog(None)
@@ -239,7 +235,7 @@ class SaveDialog(DownloadTestCase):
 
     def test_opens_over_the_window_in_the_downloads_folder_proposing_the_name(self):
         self.origin.routes["/files/report.pdf"] = (200, {"Content-Type": "application/pdf"}, PDF)
-        app = self.start()
+        app = self.open_service_page()
 
         app.eval(script(GO_TO, path="/files/report.pdf"))
         self.answer_with_key("Escape")
@@ -266,7 +262,7 @@ class DocumentsInFrames(DownloadTestCase):
                       b'<html xmlns="http://www.w3.org/1999/xhtml"><body><p id="next">next</p>'
                       b"</body></html>"),
         })
-        app = self.start()
+        app = self.open_service_page()
         app.eval("""
             for (const src of ["/files/report.pdf", "/files/pixel.png"]) {
               const frame = document.createElement("iframe");

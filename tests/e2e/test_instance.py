@@ -6,12 +6,11 @@ import os
 import subprocess
 import tempfile
 import threading
-import time
 import unittest
 
 from gi.repository import GLib
 
-from harness import BINARY, ORIGIN, App, AppTestCase, find_windows, wait_until
+from harness import BINARY, ORIGIN, App, AppTestCase, find_windows, quiet_window, wait_until
 
 NAME = "com.brisklane.larkpost.SingleInstance"
 PATH = "/com/brisklane/larkpost/SingleInstance"
@@ -81,12 +80,8 @@ class CallMonitor:
 
 class LaterLaunch(AppTestCase):
     def start_owner(self, *args):
-        owner = self.launch(*args)
-        # The test hooks start once the main window exists.
-        owner.wait_for_hooks(timeout=30)
-        wait_until(lambda: owner.uri() == ORIGIN + "/", 15,
-                   what="the hand-over to the service origin")
-        return owner
+        return self.start(*args, page=f"location.href === {ORIGIN + '/'!r}",
+                          what="the hand-over to the service origin")
 
     def test_link_opens_its_page_in_the_first_window_and_the_launch_ends_at_once(self):
         owner = self.start_owner()
@@ -121,8 +116,8 @@ class LaterLaunch(AppTestCase):
             self.assertEqual(self.launch(link, cwd=workdir).wait(timeout=15), 0)
             wait_until(lambda: self.origin.seen(path), 10, what=f"GET {path}")
         self.assertEqual(len(self.origin.seen("/two")), 1)
-        wait_until(lambda: len(monitor.calls()) >= 2, 5, what="two calls on the bus")
-        time.sleep(0.5)
+        wait_until(lambda: len(monitor.calls()) >= 2, what="two calls on the bus")
+        quiet_window()
         self.assertEqual(monitor.calls(), [([BINARY, "larkpost://two"], workdir),
                                            ([BINARY, "larkpost:///three"], workdir)])
         self.assertIsNone(owner.process.poll())
@@ -171,7 +166,7 @@ class LaterLaunch(AppTestCase):
             capture_output=True, text=True, timeout=30)
         self.assertNotEqual(refused.returncode, 0)
 
-        time.sleep(1)
+        quiet_window()
         self.assertEqual(owner.uri(), before)
         self.assertEqual(self.origin.seen("/inbox"), [])
         # The owner still serves well-formed calls.
@@ -201,11 +196,8 @@ class FirstLaunchLink(AppTestCase):
     serve_origin = False
 
     def current_link(self, *args):
-        app = self.launch(*args)
+        app = self.start_on_local_page(*args)
         try:
-            app.wait_for_hooks()
-            wait_until(lambda: app.eval("return typeof window.__LARKPOST_BRIDGE__?.invoke") ==
-                       "function", what="the bridge")
             return app.eval(
                 'return await window.__LARKPOST_BRIDGE__.invoke("plugin:deep-link|get_current")')
         finally:

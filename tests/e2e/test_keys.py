@@ -3,17 +3,12 @@ print, quit and close; keys outside the window's key map reach the page untouche
 
 import re
 import subprocess
-import time
 import unittest
 
-from harness import ORIGIN, AppTestCase, find_windows, geometry, try_eval, wait_until
+from harness import (ORIGIN, SPLASH, STARTUP_TIMEOUT, WAIT_TIMEOUT, AppTestCase, Pointer,
+                     find_windows, geometry, quiet_window, try_eval, wait_until)
 from test_instance import name_has_owner
-from test_splash import SPLASH, WithoutService, splash_loaded
-
-STARTUP_TIMEOUT = 60
-WAIT_TIMEOUT = 15
-# How long a key that must change nothing is given to change something anyway.
-SETTLE_S = 0.7
+from test_splash import WithoutService, splash_loaded
 
 # Every key press the page sees, as "Ctrl+Alt+key", in `window.keys`; presses of the modifier keys
 # themselves are left out.
@@ -79,7 +74,7 @@ class KeysTestCase(AppTestCase):
 
     def assert_stays(self, app, path, marker):
         """The document marked with `marker` is still the one at `path`."""
-        time.sleep(SETTLE_S)
+        quiet_window()
         self.assertEqual(app.uri(), ORIGIN + path)
         self.assertEqual(app.eval("return window.marker ?? null"), marker)
 
@@ -110,8 +105,11 @@ class Navigation(KeysTestCase):
         self.assert_stays(app, "/second", "second")
 
         x, y, width, height = geometry(self.window)
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2),
-                        str(y + height // 2)], check=True, timeout=30)
+        # Not `xdotool mousemove --sync`, which waits out a timeout of its own when the pointer
+        # is at the window's centre already, as it is on a fresh display.
+        pointer = Pointer()
+        self.addCleanup(pointer.close)
+        pointer.move(x + width // 2, y + height // 2)
         # A key the page saw would show in the log of the document it was pressed on, which the
         # back-forward cache brings back.
         for back, forward in [("alt+Left", "alt+Right"), ("mouse 8", "mouse 9")]:
@@ -135,7 +133,7 @@ class Navigation(KeysTestCase):
                             ("ctrl+KP_Add", "Ctrl++"), ("ctrl+KP_Subtract", "Ctrl+-")]:
             with self.subTest(key=key):
                 self.assert_page_gets(app, key, logged)
-        time.sleep(SETTLE_S)
+        quiet_window()
         self.assertEqual(app.eval("return [innerWidth, devicePixelRatio]"), [1280, 1])
 
 

@@ -11,23 +11,17 @@ import tempfile
 import time
 import unittest
 
-from harness import ORIGIN, AppTestCase, try_eval, wait_until
+from harness import (ORIGIN, QUIET_WINDOW, SPLASH, WAIT_TIMEOUT, AppTestCase, quiet_window,
+                     try_eval, wait_until)
 
-SPLASH = "app://localhost/index.html"
 SERVICE = ORIGIN + "/"
 HOLD_MS = 1800
 FAIL_MS = 6000
-STARTUP_TIMEOUT = 60
-# Generous: a new web process and its page on a loaded machine. How fast recovery is belongs to
-# measurement, not to these checks.
-RECOVERY_TIMEOUT = 30
-# How long a state that must not change is given to change anyway.
-SETTLE_S = 1.0
 DATA_DIR = os.path.join("data", "com.brisklane.larkpost")
 SERVICE_PAGE = b"<!doctype html><title>Larkpost service</title><p id=service>service</p>"
 
 
-def on_service_page(app, timeout=30):
+def on_service_page(app, timeout=WAIT_TIMEOUT):
     """Waits until the main window shows a loaded document of the service page."""
     wait_until(lambda: try_eval(app, """
         return location.href === %s && document.readyState === "complete" &&
@@ -83,8 +77,7 @@ class Cookies(AppTestCase):
                                                 "Set-Cookie": "session=gone; Path=/"}, b"ok")
 
     def run_once(self):
-        app = self.launch(home=self.home)
-        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
+        app = self.start(home=self.home)
         on_service_page(app)
         return app
 
@@ -119,9 +112,8 @@ class Cookies(AppTestCase):
 
 
 class LostWebProcess(AppTestCase):
-    def start(self):
-        app = self.launch()
-        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
+    def open_service_page(self, **kwargs):
+        app = self.start(**kwargs)
         on_service_page(app)
         return app
 
@@ -130,19 +122,20 @@ class LostWebProcess(AppTestCase):
         try_eval(app, "window.beforeTheKill = true")
         asked = len(self.origin.seen("/"))
         kill_web_processes(app)
-        wait_until(lambda: len(self.origin.seen("/")) > asked, RECOVERY_TIMEOUT,
+        wait_until(lambda: len(self.origin.seen("/")) > asked,
                    what="the service page to be asked for again")
-        on_service_page(app, RECOVERY_TIMEOUT)
+        on_service_page(app)
         self.assertIsNone(app.eval("return window.beforeTheKill ?? null"))
 
     def test_the_page_comes_back_and_the_hooks_answer(self):
-        app = self.start()
+        app = self.open_service_page()
         self.kill_and_recover(app)
         self.assertEqual(app.uri(), SERVICE)
         self.assertEqual(app.eval("return 6 * 7"), 42)
 
     def test_a_fourth_loss_within_a_minute_stops_on_the_retry_panel(self):
-        app = self.start()
+        # The real hold, which the kept splash page must outlast without handing over.
+        app = self.open_service_page(hold_ms=None)
         started = time.monotonic()
         for _ in range(3):
             self.kill_and_recover(app)
@@ -155,17 +148,18 @@ class LostWebProcess(AppTestCase):
                     display: getComputedStyle(document.getElementById("fallback")).display};"""
         shown = wait_until(lambda: (lambda s: s if s and s["href"] == SPLASH and
                                     s["display"] == "block" else None)(try_eval(app, panel)),
-                           RECOVERY_TIMEOUT, what="the retry panel")
+                           what="the retry panel")
         # Shown at once, not by the page's own check after FAIL_MS.
         self.assertLess(shown["now"], FAIL_MS)
         # The page does not hand over on its own: it stays until the user retries.
-        wait_until(lambda: app.eval(panel)["now"] > HOLD_MS + 1500, 10, what="the hold to pass")
+        wait_until(lambda: app.eval(panel)["now"] > HOLD_MS + QUIET_WINDOW * 1000,
+                   what="the hold to pass")
         self.assertEqual(app.eval(panel)["href"], SPLASH)
         self.assertEqual(app.uri(), SPLASH)
         self.assertEqual(len(self.origin.seen("/")), asked)
 
         app.eval('setTimeout(() => document.getElementById("retry").click(), 0)')
-        wait_until(lambda: len(self.origin.seen("/")) > asked, 20, what="GET / after Retry")
+        wait_until(lambda: len(self.origin.seen("/")) > asked, what="GET / after Retry")
         on_service_page(app)
 
 
@@ -187,26 +181,20 @@ class SpellChecking(AppTestCase):
         return home
 
     def test_checks_in_the_locale_languages_that_have_a_dictionary(self):
-        for env, expected in [
-                ({"LANG": "de_AT.UTF-8"}, ["de_AT"]),
-                ({"LANGUAGE": "de_AT:en_US", "LANG": "de_AT.UTF-8"}, ["de_AT", "en_US"]),
-                ({"LC_ALL": "xx_YY.UTF-8", "LC_MESSAGES": "de_AT@euro"}, ["de_AT"]),
-                ({"LC_ALL": "C.UTF-8"}, ["en_US"]),
-                ({}, ["en_US"])]:
-            with self.subTest(env=env):
-                app = self.launch(env=env, home=self.home_with_dictionary("de_AT"))
-                app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
-                on_service_page(app)
-                # Reading and selecting text leave the dictionaries unloaded.
-                app.eval("getSelection().selectAllChildren(document.getElementById('service'))")
-                time.sleep(SETTLE_S)
-                self.assertEqual(app.spell_checking(), {"enabled": False, "languages": []})
-                # The caret in a text field starts the spell checker.
-                app.eval("document.body.appendChild(document.createElement('textarea')).focus()")
-                state = wait_until(lambda: (lambda s: s if s["languages"] else None)(
-                    app.spell_checking()), 30, what="the spell-checking languages")
-                self.assertEqual(state, {"enabled": True, "languages": expected})
-                app.kill()
+        # The table from the locale to the languages is the unit tests' (spell_languages_test);
+        # here the user's dictionary and two languages reach the web view's context.
+        app = self.start(env={"LANGUAGE": "de_AT:en_US", "LANG": "de_AT.UTF-8"},
+                         home=self.home_with_dictionary("de_AT"))
+        on_service_page(app)
+        # Reading and selecting text leave the dictionaries unloaded.
+        app.eval("getSelection().selectAllChildren(document.getElementById('service'))")
+        quiet_window()
+        self.assertEqual(app.spell_checking(), {"enabled": False, "languages": []})
+        # The caret in a text field starts the spell checker.
+        app.eval("document.body.appendChild(document.createElement('textarea')).focus()")
+        state = wait_until(lambda: (lambda s: s if s["languages"] else None)(
+            app.spell_checking()), what="the spell-checking languages")
+        self.assertEqual(state, {"enabled": True, "languages": ["de_AT", "en_US"]})
 
 
 if __name__ == "__main__":

@@ -6,12 +6,10 @@ import json
 import os
 import shutil
 import tempfile
-import time
 import unittest
 
-from harness import BINARY, AppTestCase, wait_until
+from harness import BINARY, STARTUP_TIMEOUT, AppTestCase, quiet_window, wait_until
 
-STARTUP_TIMEOUT = 60
 SECRET = "larkpost-e2e-secret-4f1c"
 
 
@@ -44,19 +42,14 @@ def mount_namespace(pid):
 
 
 class SandboxTestCase(AppTestCase):
-    def start(self, *args, **kwargs):
+    def start_with_secret(self, *args, **kwargs):
         """Runs the program with a file in its HOME and waits for the service origin's page."""
         home = tempfile.mkdtemp(prefix="larkpost-e2e-secret-home-")
         self.addCleanup(shutil.rmtree, home, ignore_errors=True)
         self.secret = os.path.join(home, "secret.txt")
         with open(self.secret, "w") as file:
             file.write(SECRET)
-        app = self.launch(*args, env={"HOME": home}, **kwargs)
-        app.wait_for_hooks(STARTUP_TIMEOUT)
-        wait_until(lambda: app.eval("return document.getElementById('service') !== null && "
-                                    "typeof window.__LARKPOST_BRIDGE__?.invoke === 'function'"),
-                   STARTUP_TIMEOUT, what="the service page with its bridge")
-        return app
+        return self.start_on_service_page(*args, env={"HOME": home}, **kwargs)
 
     def web_process(self, app):
         return wait_until(lambda: web_processes(app), STARTUP_TIMEOUT,
@@ -65,7 +58,7 @@ class SandboxTestCase(AppTestCase):
 
 class Sandboxed(SandboxTestCase):
     def test_the_web_process_sees_its_own_file_system_without_home(self):
-        app = self.start()
+        app = self.start_with_secret()
         web = self.web_process(app)
         self.assertNotEqual(mount_namespace(web), mount_namespace(app.process.pid))
         self.assertTrue(os.path.exists(f"/proc/{app.process.pid}/root{self.secret}"))
@@ -81,7 +74,7 @@ class Sandboxed(SandboxTestCase):
             location.href = url;
             return fetched;""")
         self.assertEqual(result, "refused")
-        time.sleep(2)
+        quiet_window()
         self.assertEqual(app.uri(), page)
         self.assertNotIn(SECRET, app.eval("return document.documentElement.outerHTML"))
 
@@ -94,7 +87,7 @@ class SandboxUnavailable(SandboxTestCase):
     """As in a container that grants neither CAP_SYS_ADMIN nor user namespaces to bubblewrap."""
 
     def test_the_page_shows_unsandboxed_and_one_line_says_so(self):
-        app = self.start("--bounding-set=-sys_admin", BINARY, binary="/usr/bin/setpriv")
+        app = self.start_with_secret("--bounding-set=-sys_admin", BINARY, binary="/usr/bin/setpriv")
         web = self.web_process(app)
         self.assertEqual(mount_namespace(web), mount_namespace(app.process.pid))
         self.assertEqual(app.eval("return await window.__LARKPOST_BRIDGE__.invoke('greet')"

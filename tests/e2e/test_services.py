@@ -4,24 +4,15 @@ launcher. The application's own page may use them; a page of the service origin 
 
 import json
 import os
-import subprocess
-import time
 import unittest
 import urllib.parse
 
-from harness import BINARY, ORIGIN, AppTestCase, geometry, find_windows, wait_until
+from harness import (BINARY, ORIGIN, SPLASH, SERVICE_PAGE, AppTestCase, Pointer, geometry,
+                     find_windows, quiet_window, wait_until)
 from services_fakes import NotificationServer, ProgramDirectory
 
-SPLASH = "app://localhost/index.html"
 EXECUTABLE = os.path.basename(BINARY)
 PRODUCT = "Larkpost"
-# Start-up is slow on a loaded machine; waiting longer costs nothing when it is fast.
-STARTUP_TIMEOUT = 60
-# The same for a launcher to start, a Notify call to arrive or a page to load.
-WAIT_TIMEOUT = 30
-# How long a test watches for something that must not happen (a Notify call, a launcher start,
-# a navigation) after the page has asked for it.
-QUIET_SECONDS = 3
 
 SETTLE = """
 const settle = (p) => p.then((ok) => ({ ok }), (error) => ({ error }));
@@ -79,12 +70,16 @@ class ServicesTestCase(AppTestCase):
         href = app.eval(f"const href = {json.dumps(href)}, target = {json.dumps(target)}, "
                         f"child = {json.dumps(child)};" + PLACE_ANCHOR)
         before = app.eval("return window.clicks.length")
-        x, y, width, height = geometry(app.wait_for_window(STARTUP_TIMEOUT))
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2),
-                        str(y + height // 2), "click", "1"], check=True)
+        x, y, width, height = geometry(app.wait_for_window())
+        # Not `xdotool mousemove --sync`: it waits for the pointer to move, which it never does
+        # when it is there already, until its own timeout of some seconds.
+        pointer = Pointer()
+        try:
+            pointer.click(x + width // 2, y + height // 2)
+        finally:
+            pointer.close()
         return href, lambda: wait_until(
-            lambda: app.eval(f"return window.clicks[{before}] ?? null"), WAIT_TIMEOUT,
-            what="the click")
+            lambda: app.eval(f"return window.clicks[{before}] ?? null"), what="the click")
 
 
 def visible_windows(app):
@@ -97,19 +92,11 @@ class LocalPage(ServicesTestCase):
 
     serve_origin = False
 
-    def start(self, env=None, cwd=None):
-        app = self.launch(env=env, cwd=cwd)
-        app.wait_for_hooks(STARTUP_TIMEOUT)
-        wait_until(lambda: app.eval("return location.href === " + json.dumps(SPLASH) +
-                                    " && typeof window.__LARKPOST_BRIDGE__?.invoke === 'function'"),
-                   STARTUP_TIMEOUT, what="the splash page with its bridge")
-        return app
-
     def test_each_notification_is_one_notify_call_with_exact_arguments(self):
         server = self.notification_server()
-        app = self.start()
+        app = self.start_on_local_page()
         wait_until(lambda: app.eval("return Notification.permission") == "granted",
-                   WAIT_TIMEOUT, what="the permission from the initial query")
+                   what="the permission from the initial query")
         permission = app.eval("""
             let assignment = null;
             try { Notification.permission = "denied"; } catch (e) { assignment = e.message; }
@@ -134,17 +121,19 @@ class LocalPage(ServicesTestCase):
                 answer = app.eval(SETTLE + f"const answer = {expression};"
                                   "return answer instanceof Notification ? 'constructed' : answer;")
                 self.assertEqual(answer, "constructed" if expression.startswith("new") else None)
-                calls = wait_until(lambda: server.recorded()[number - 1:], WAIT_TIMEOUT,
-                                   what="the Notify call")
+                calls = wait_until(lambda: server.recorded()[number - 1:], what="the Notify call")
                 self.assertEqual(len(calls), 1)
                 self.assertEqual(calls[0].signature, "(susssasa{sv}i)")
                 self.assertEqual(calls[0].arguments(),
                                  (EXECUTABLE, 0, icon, summary, body, [], hints, -1))
-        time.sleep(QUIET_SECONDS)
+        # Each notify call has been answered; a second Notify for any of them would follow.
+        app.wait_for_event(event="call", cmd="plugin:notification|notify", ok=True,
+                           count=len(cases))
+        quiet_window()
         self.assertEqual(len(server.recorded()), len(cases))
 
     def test_locale_answers_and_the_other_os_names_are_not_found(self):
-        app = self.start(env={"LANG": "de_AT.UTF-8"})
+        app = self.start_on_local_page(env={"LANG": "de_AT.UTF-8"})
         result = app.eval(SETTLE + """
             const out = {};
             for (const name of ["locale", "platform", "version", "arch", "hostname"]) {
@@ -161,20 +150,20 @@ class LocalPage(ServicesTestCase):
 
     def test_blank_links_go_to_the_launcher_as_one_argument(self):
         programs = self.programs()
-        app = self.start(env=programs.env(), cwd=programs.path)
+        app = self.start_on_local_page(env=programs.env(), cwd=programs.path)
         web, seen = self.click(app, "https://mail.example.org/inbox?folder=a b&x=1#top")
         self.assertEqual(seen(), {"tag": "A", "prevented": True, "trusted": True})
-        wait_until(lambda: len(programs.launches()) == 1, WAIT_TIMEOUT, what="the launcher")
+        wait_until(lambda: len(programs.launches()) == 1, what="the launcher")
         mail, seen = self.click(app, "mailto:someone@example.org", child=True)
         self.assertEqual(seen(), {"tag": "SPAN", "prevented": True, "trusted": True})
-        wait_until(lambda: len(programs.launches()) == 2, WAIT_TIMEOUT, what="the second launch")
+        wait_until(lambda: len(programs.launches()) == 2, what="the second launch")
 
         # Through a shell, the command substitution would create "x" and "rm" would run.
         hostile = "https://a.b/$(touch x);rm"
         answer = app.eval(SETTLE + f"return await settle(invoke('plugin:shell|open', "
                                    f"{{ path: {json.dumps(hostile)} }}));")
         self.assertEqual(answer, {"ok": None})
-        wait_until(lambda: len(programs.launches()) == 3, WAIT_TIMEOUT, what="the third launch")
+        wait_until(lambda: len(programs.launches()) == 3, what="the third launch")
         self.assertEqual(programs.launches(), [["xdg-open", web], ["xdg-open", mail],
                                                ["xdg-open", hostile]])
         self.assertFalse(os.path.exists(os.path.join(programs.path, "x")))
@@ -184,18 +173,9 @@ class LocalPage(ServicesTestCase):
 class ServicePage(ServicesTestCase):
     """A page of the service origin gets the page scripts, but every service call is refused."""
 
-    def start(self, env=None):
-        app = self.launch(env=env)
-        app.wait_for_hooks(STARTUP_TIMEOUT)
-        wait_until(lambda: app.uri().startswith(ORIGIN), STARTUP_TIMEOUT, what="the hand-over")
-        wait_until(lambda: app.eval("return document.getElementById('service') !== null && "
-                                    "typeof window.__LARKPOST_BRIDGE__?.invoke === 'function'"),
-                   STARTUP_TIMEOUT, what="the service page with its bridge")
-        return app
-
     def test_notifications_are_refused_and_nothing_is_sent(self):
         server = self.notification_server()
-        app = self.start()
+        app = self.start_on_service_page()
         result = app.eval(SETTLE + """
             new Notification("Hello", { body: "World" });
             return {
@@ -206,14 +186,16 @@ class ServicePage(ServicesTestCase):
             "notify": {"error": "Command plugin:notification|notify not allowed by ACL"},
             "requested": {"error": "Command plugin:notification|request_permission not allowed by ACL"},
         })
-        time.sleep(QUIET_SECONDS)
+        # The constructor's call is refused too, which the page does not wait for.
+        app.wait_for_event(event="call", cmd="plugin:notification|notify", ok=False, count=2)
+        quiet_window()
         self.assertEqual(app.eval("return Notification.permission"), "default")
         self.assertEqual(server.recorded(), [])
 
     def test_the_os_object_is_readable_and_locale_is_refused(self):
         programs = self.programs()
         programs.add("lsb_release", LSB_RELEASE)
-        app = self.start(env={**programs.env(), "LANG": "de_AT.UTF-8"})
+        app = self.start_on_service_page(env={**programs.env(), "LANG": "de_AT.UTF-8"})
         result = app.eval(SETTLE + """
             const os = window.__LARKPOST_OS__;
             try { window.__LARKPOST_OS__ = {}; } catch (e) {}
@@ -232,7 +214,7 @@ class ServicePage(ServicesTestCase):
 
     def test_blank_links_open_nothing_and_plain_links_navigate(self):
         programs = self.programs()
-        app = self.start(env=programs.env())
+        app = self.start_on_service_page(env=programs.env())
         page = app.uri()
         windows = visible_windows(app)
         cases = [
@@ -247,14 +229,17 @@ class ServicePage(ServicesTestCase):
                 _, seen = self.click(app, href, child=child)
                 self.assertEqual(seen(), {"tag": "SPAN" if child else "A", "prevented": cancelled,
                                         "trusted": True})
-        time.sleep(QUIET_SECONDS)
+        # Each cancelled click sends "open", which is refused.
+        app.wait_for_event(event="call", cmd="plugin:shell|open", ok=False,
+                           count=sum(cancelled for _, _, cancelled in cases))
+        quiet_window()
         self.assertEqual(programs.launches(), [])
         self.assertEqual(app.uri(), page)
         self.assertEqual(visible_windows(app), windows)
         self.assertEqual(self.origin.seen("/blank-http"), [])
 
         self.click(app, ORIGIN + "/next", target=None)
-        wait_until(lambda: app.uri() == ORIGIN + "/next", WAIT_TIMEOUT, what="the navigation")
+        wait_until(lambda: app.uri() == ORIGIN + "/next", what="the navigation")
         self.assertEqual(len(self.origin.seen("/next")), 1)
         self.assertEqual(visible_windows(app), windows)
         self.assertEqual(programs.launches(), [])
@@ -310,30 +295,30 @@ class ServicePageNavigatingAway(ServicesTestCase):
     calls for local permissions while its document is still running gets none of them: a call
     belongs to the document that sent it, whatever the web view is loading by then."""
 
+    def answers(self):
+        return [json.loads(urllib.parse.unquote(r.path.split("?", 1)[1]))
+                for r in list(self.origin.requests) if r.path.startswith("/answer?")]
+
     def test_calls_around_the_navigation_are_refused_in_every_timing(self):
         server = self.notification_server()
         programs = self.programs()
-        app = self.launch(env=programs.env())
-        app.wait_for_hooks(STARTUP_TIMEOUT)
-        for timing in ("same task", "next task", "burst"):
+        app = self.start(env=programs.env())
+        for number, timing in enumerate(("same task", "next task", "burst"), start=1):
             with self.subTest(timing=timing):
-                wait_until(lambda: app.uri().startswith(ORIGIN) and app.eval(
-                    "return document.getElementById('service') !== null && "
-                    "typeof window.__LARKPOST_BRIDGE__?.invoke === 'function'"),
-                    STARTUP_TIMEOUT, what="the service page with its bridge")
+                app.wait_for_page(SERVICE_PAGE, what="the service page with its bridge")
                 self.assertTrue(app.eval(f"const timing = {json.dumps(timing)};" +
                                          NAVIGATE_AND_CALL))
-                wait_until(lambda: app.uri() == SPLASH, WAIT_TIMEOUT, what="the navigation")
-        time.sleep(QUIET_SECONDS)
+                # The splash page hands over again at once; its commit shows the navigation.
+                app.wait_for_event(event="load", state="committed", uri=SPLASH, count=number + 1)
+        # The burst's calls before the navigation show that the calls reach the program.
+        burst = {"timing": "burst", "route": "message", "cmd": "plugin:shell|open",
+                 "kind": "error", "value": "Command plugin:shell|open not allowed by ACL"}
+        wait_until(lambda: burst in self.answers(), what="the burst's refusal")
+        quiet_window()
         self.assertEqual(programs.launches(), [])
         self.assertEqual(server.recorded(), [])
-        answers = [json.loads(urllib.parse.unquote(r.path.split("?", 1)[1]))
-                   for r in self.origin.requests if r.path.startswith("/answer?")]
+        answers = self.answers()
         self.assertEqual([a for a in answers if a["kind"] != "error"], [])
-        # The burst's calls before the navigation show that the calls reach the program.
-        self.assertIn({"timing": "burst", "route": "message", "cmd": "plugin:shell|open",
-                       "kind": "error", "value": "Command plugin:shell|open not allowed by ACL"},
-                      answers)
 
 
 if __name__ == "__main__":

@@ -10,15 +10,12 @@ import unittest
 
 from gi.repository import Gio, GLib
 
-from harness import (ORIGIN, ORIGIN_PORT, USER_AGENT, AppTestCase, OriginServer, try_eval,
-                     wait_until)
+from harness import (ORIGIN, ORIGIN_PORT, SPLASH, STARTUP_TIMEOUT, USER_AGENT, AppTestCase,
+                     OriginServer, try_eval, wait_until)
 
-SPLASH = "app://localhost/index.html"
 WEB_SHELL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web-shell")
 HOLD_MS = 1800
 FAIL_MS = 6000
-# Start-up is slow on a loaded machine; waiting longer costs nothing when it is fast.
-STARTUP_TIMEOUT = 60
 
 PORTAL_NAME = "org.freedesktop.portal.Desktop"
 PORTAL_PATH = "/org/freedesktop/portal/desktop"
@@ -103,6 +100,8 @@ class WithoutService(AppTestCase):
 
 
 class Handover(AppTestCase):
+    hand_over_hold_ms = None
+
     def test_replaces_itself_with_the_service_origin_after_the_hold(self):
         app = self.launch()
         app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
@@ -132,6 +131,8 @@ class Handover(AppTestCase):
 
 
 class UnreachableService(WithoutService):
+    hand_over_hold_ms = None
+
     def test_offers_retry_after_the_fail_time_and_retry_replays_the_sequence(self):
         app = self.launch()
         app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
@@ -166,9 +167,7 @@ class UnreachableService(WithoutService):
 
 class AssetScheme(WithoutService):
     def test_answers_the_web_view_from_the_embedded_table(self):
-        app = self.launch()
-        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
-        splash_loaded(app)
+        app = self.start_on_local_page()
         with open(os.path.join(WEB_SHELL, "orvik.png"), "rb") as f:
             png_size = len(f.read())
         page_size = app.eval('return (await (await fetch("/index.html")).arrayBuffer()).byteLength')
@@ -253,9 +252,7 @@ class DesktopColourScheme(WithoutService):
 
     def test_dark_preference_applies_the_dark_scheme_and_changes_are_followed(self):
         portal = self.portal(PREFER_DARK)
-        app = self.launch()
-        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
-        splash_loaded(app)
+        app = self.start_on_local_page()
         wait_until(lambda: app.eval(STYLES)["dark"], 10, what="the dark scheme")
         styles = assert_styles(self, app, DARK)
         self.assertIn("rgba(37, 100, 126, 0.45)", styles["background"])
@@ -275,9 +272,7 @@ class DesktopColourScheme(WithoutService):
 
     def test_an_older_portal_is_read_with_read(self):
         portal = self.portal(PREFER_DARK, read_one=False)
-        app = self.launch()
-        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
-        splash_loaded(app)
+        app = self.start_on_local_page()
         wait_until(lambda: app.eval(STYLES)["dark"], 10, what="the dark scheme")
         assert_styles(self, app, DARK)
         self.assertEqual(portal.calls, ["Read"])

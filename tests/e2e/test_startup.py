@@ -110,11 +110,14 @@ class StatusAreaIcon(AppTestCase):
 
 class ReleaseBinary(unittest.TestCase):
     def test_carries_no_test_hooks(self):
-        # The hooks would be in the window-shell library beside the program.
-        hook_name = b"com.brisklane.larkpost.Test"
-        self.assertIn(hook_name, shell_library(os.environ["LARKPOST_BINARY"]),
-                      "the probe must find the hooks where they are")
-        self.assertNotIn(hook_name, shell_library(os.environ["LARKPOST_RELEASE_BINARY"]))
+        # The hooks and the overrides they read would be in the window-shell library beside the
+        # program.
+        for probe in (b"com.brisklane.larkpost.Test", b"LARKPOST_TEST_SERVICE_ORIGIN",
+                      b"LARKPOST_TEST_HOLD_MS"):
+            with self.subTest(probe):
+                self.assertIn(probe, shell_library(os.environ["LARKPOST_BINARY"]),
+                              "the probe must find the hooks where they are")
+                self.assertNotIn(probe, shell_library(os.environ["LARKPOST_RELEASE_BINARY"]))
 
 
 if __name__ == "__main__":

@@ -7,19 +7,11 @@ import re
 import shutil
 import signal
 import tempfile
-import time
 import unittest
 
-from harness import BINARY, ORIGIN, AppTestCase, wait_until
+from harness import BINARY, ORIGIN, STARTUP_TIMEOUT, AppTestCase, quiet_window, wait_until
 from update_programs import InstallPrograms, Output
 from update_release import ENDPOINT, make_key_pair, publish, secret_key_of_test_build
-
-# Nothing in the program signals that a check ended quietly, so the tests that expect silence
-# give it this long after the manifest was fetched (or, with no server, after the window is up).
-QUIET_PERIOD = 2.0
-
-# Start-up is slow on a loaded machine; waiting longer costs nothing when it is fast.
-STARTUP_TIMEOUT = 60
 
 SECRET_KEY = None
 
@@ -57,9 +49,6 @@ class UpdateTestCase(AppTestCase):
         os.killpg(app.process.pid, signal.SIGTERM)
         output.finish()
         return output.text("stdout"), output.text("stderr")
-
-    def wait_for_manifest_request(self):
-        wait_until(lambda: self.origin.seen(ENDPOINT), 30, what=f"GET {ENDPOINT}")
 
 
 class NewerRelease(UpdateTestCase):
@@ -139,8 +128,7 @@ class NoNewerRelease(UpdateTestCase):
                 release.serve(self.origin)
                 app, programs, output, window = self.start()
                 try:
-                    self.wait_for_manifest_request()
-                    time.sleep(QUIET_PERIOD)
+                    app.wait_for_event(event="update", outcome="no update")
                     self.assertEqual(self.origin.seen(release.package_path), [])
                     self.assertEqual(programs.calls(), [])
                     self.assertEqual(self.stop(app, output), ("", ""))
@@ -153,8 +141,7 @@ class UnreachableServer(UpdateTestCase):
 
     def test_program_starts_normally_and_prints_nothing(self):
         app, programs, output, window = self.start()
-        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
-        time.sleep(QUIET_PERIOD)
+        app.wait_for_event(event="update", outcome="check failed")
         self.assertEqual(app.mapped_windows(), [window])
         self.assertEqual(programs.calls(), [])
         self.assertEqual(self.stop(app, output), ("", ""))
@@ -193,14 +180,14 @@ class LaterLaunch(UpdateTestCase):
     def test_launch_handed_to_the_running_instance_makes_no_check(self):
         publish("0.1.0", SECRET_KEY).serve(self.origin)
         first, _, output, _ = self.start()
-        self.wait_for_manifest_request()
+        first.wait_for_event(event="update", outcome="no update")
 
         later = self.launch("larkpost://inbox")
         self.assertEqual(later.wait(timeout=30), 0)
         self.assertEqual((later.stdout, later.stderr), ("", ""))
         # The link shows that the later launch reached the first instance.
-        wait_until(lambda: self.origin.seen("/inbox"), 15, what="GET /inbox")
-        time.sleep(QUIET_PERIOD)
+        wait_until(lambda: self.origin.seen("/inbox"), what="GET /inbox")
+        quiet_window()
         self.assertEqual(len(self.origin.seen(ENDPOINT)), 1)
         self.assertEqual(self.stop(first, output), ("", ""))
 

@@ -8,13 +8,10 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import ORIGIN, USER_AGENT, AppTestCase, wait_until
+from harness import ORIGIN, STARTUP_TIMEOUT, USER_AGENT, AppTestCase, wait_until
 from services_fakes import SettingsPortal, StatusNotifierWatcher
 
-SPLASH = "app://localhost/index.html"
 SOCKET = "larkpost-e2e-wayland"
-# Start-up is slow on a loaded machine; waiting longer costs nothing when it is fast.
-STARTUP_TIMEOUT = 60
 # Headless Weston offers no seat (no keyboard, no pointer). GTK asks for the seat's keyboard while
 # it starts, in the program and in WebKit's web process, and complains; a desktop always has one.
 NO_SEAT = re.compile(r"\(\S+\): Gdk-CRITICAL \*\*: [\d:.]+: gdk_seat_get_keyboard: "
