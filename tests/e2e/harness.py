@@ -2,8 +2,8 @@
 scripts/with-desktop provides, with a session bus of its own for each test and a recording HTTP
 server standing in for the service origin, and helpers to look at windows and call the test hooks.
 
-Every CTest entry (one per test class, see CMakeLists.txt) runs in a with-desktop of its own and
-its own port, so entries run side by side. What a test file uses:
+Every CTest entry (one per test class, see CMakeLists.txt) runs in a with-desktop of its own, and
+each test process has a port of its own, so entries run side by side. What a test file uses:
 
 - `AppTestCase`: a private session bus (`self.bus`) and the stand-in service (`self.origin`, an
   `OriginServer` at `ORIGIN`) per test; with `serve_origin = False` nothing listens at `ORIGIN`.
@@ -63,7 +63,6 @@ _PORT_RESERVATION = _reserve_port()
 ORIGIN_PORT = _PORT_RESERVATION.getsockname()[1]
 # The stand-in service's origin, which the test build takes from LARKPOST_TEST_SERVICE_ORIGIN.
 ORIGIN = f"http://127.0.0.1:{ORIGIN_PORT}"
-
 
 SPLASH = "app://localhost/index.html"
 # The main window's page with its bridge: the splash page, or the stand-in service's page.

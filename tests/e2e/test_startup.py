@@ -14,6 +14,14 @@ DESKTOP_ENTRY = os.path.join(os.path.dirname(__file__), "..", "..", "packaging",
 SHELL_LIBRARY = "liblarkpost-desktop-shell.so"
 
 
+class StartUpTestCase(AppTestCase):
+    """Closes the window, or ends, while the splash page holds, as a person does who closes it
+    at once: with the real 1800 ms hold, the hand-over to the service never falls into the
+    moments these tests close in."""
+
+    hand_over_hold_ms = None
+
+
 def read(path):
     with open(path, "rb") as f:
         return f.read()
@@ -23,7 +31,7 @@ def shell_library(binary):
     return read(os.path.join(os.path.dirname(binary), SHELL_LIBRARY))
 
 
-class FirstLaunch(AppTestCase):
+class FirstLaunch(StartUpTestCase):
     def test_opens_one_centred_window_with_its_size_limits_and_ends_when_it_closes(self):
         app = self.launch()
         window = app.wait_for_window()
@@ -41,7 +49,7 @@ class FirstLaunch(AppTestCase):
         self.assertEqual(app.stderr, "")
 
 
-class ClosedWhileStarting(AppTestCase):
+class ClosedWhileStarting(StartUpTestCase):
     def test_writes_nothing_at_whatever_moment_of_start_up_the_window_closes(self):
         # Just after the window shows, its sandboxed web process is still connecting to the
         # accessibility bus, through a D-Bus proxy that closing the page takes down.
@@ -54,7 +62,7 @@ class ClosedWhileStarting(AppTestCase):
                 self.assertEqual(app.stderr, "")
 
 
-class WindowClass(AppTestCase):
+class WindowClass(StartUpTestCase):
     def test_matches_the_desktop_entry_whatever_name_started_the_program(self):
         with open(DESKTOP_ENTRY) as entry:
             [wm_class] = [line.split("=", 1)[1] for line in entry.read().splitlines()
@@ -72,7 +80,7 @@ class WindowClass(AppTestCase):
         self.assertEqual(app.close(window), 0)
 
 
-class MissingShellLibrary(AppTestCase):
+class MissingShellLibrary(StartUpTestCase):
     serve_origin = False
 
     def test_the_program_without_its_library_stops_with_status_101_and_says_why(self):
@@ -95,7 +103,7 @@ class ProgramFiles(unittest.TestCase):
                 self.assertNotIn(marker, shell_library(binary))
 
 
-class StatusAreaIcon(AppTestCase):
+class StatusAreaIcon(StartUpTestCase):
     def test_registers_with_the_panels_status_notifier_watcher(self):
         # KDE's panel and GNOME's AppIndicator extension show only the icons registered with them.
         panel = StatusNotifierWatcher(self.bus.address)
