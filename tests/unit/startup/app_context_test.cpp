@@ -2,11 +2,15 @@
 
 #include <pthread.h>
 
+#include <cstdlib>
+
 #include "build_settings.h"
 #include "core/assets/asset_source.h"
+#include "core/support/test_events.h"
 #include "startup/app_context.h"
 #include "startup/configuration.h"
 #include "startup/context_thread.h"
+#include "startup/service_origin.h"
 
 namespace larkpost::startup {
 namespace {
@@ -29,6 +33,27 @@ TEST(ConfigRecord, DescribesTheProductAndItsMainWindow) {
   EXPECT_EQ(main.user_agent, "LarkpostDesktop/" + std::string(build::kVersion) + " (Perch 2)");
   EXPECT_EQ(record.build.dev_url, std::string(build::kServiceOrigin) + "/");
   EXPECT_FALSE(record.security.freeze_prototype);
+}
+
+TEST(ServiceOrigin, IsTheBuildSettingUnlessATestBuildIsGivenAnother) {
+  const std::string build_origin = build::kServiceOrigin;
+  const std::string given = "http://127.0.0.1:40001";
+  EXPECT_EQ(service_origin(nullptr), build_origin);
+  EXPECT_EQ(service_origin(""), build_origin);
+  EXPECT_EQ(service_origin(given.c_str()), support::kTestHooks ? given : build_origin);
+}
+
+// The update endpoint and the development URL (which the splash page's target is taken from)
+// follow the origin of the run together.
+TEST(ConfigRecord, TakesEveryUseOfTheOriginFromTheRun) {
+  const std::string origin =
+      support::kTestHooks ? "http://127.0.0.1:40001" : std::string(build::kServiceOrigin);
+  ::setenv("LARKPOST_TEST_SERVICE_ORIGIN", "http://127.0.0.1:40001", 1);
+  const auto record = make_config_record();
+  ::unsetenv("LARKPOST_TEST_SERVICE_ORIGIN");
+  EXPECT_EQ(record.build.dev_url, origin + "/");
+  EXPECT_EQ(record.plugins.at("updater").at("endpoints"),
+            nlohmann::json::array({origin + "/desktop/latest.json"}));
 }
 
 TEST(ConfigRecord, CarriesTheServiceSections) {
