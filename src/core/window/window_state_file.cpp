@@ -1,0 +1,89 @@
+#include "core/window/window_state_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/support/os_error.h"
+#include "core/window/owner_only.h"
+
+namespace larkpost::window {
+
+namespace {
+
+std::unexpected<std::string> failure(std::string_view what, const std::filesystem::path& path,
+                                     int error) {
+  return std::unexpected(std::string(what) + " " + path.string() + ": " +
+                         support::os_error_text(error));
+}
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> window_state_file(
+    std::optional<std::string_view> xdg_state_home, std::optional<std::string_view> home,
+    std::string_view identifier) {
+  std::filesystem::path base;
+  if (xdg_state_home && !xdg_state_home->empty() && xdg_state_home->front() == '/') {
+    base = *xdg_state_home;
+  } else if (home && !home->empty() && home->front() == '/') {
+    base = std::filesystem::path(*home) / ".local" / "state";
+  } else {
+    return std::nullopt;
+  }
+  return base / identifier / "window-state.json";
+}
+
+std::expected<WindowState, std::string> read_window_state(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    return failure("cannot read", file, errno);
+  }
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  return parse_window_state(text);
+}
+
+std::expected<void, std::string> write_window_state(const std::filesystem::path& file,
+                                                    const WindowState& state) {
+  if (auto directory = make_owner_only_directory(file.parent_path()); !directory) {
+    return directory;
+  }
+  // mkstemp makes the file open to its owner only.
+  std::string temporary = file.string() + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    return failure("cannot write", file, errno);
+  }
+  const bool written = write_all(fd, format_window_state(state)) && ::fsync(fd) == 0;
+  const int error = errno;
+  if (::close(fd) != 0 || !written) {
+    ::unlink(temporary.c_str());
+    return failure("cannot write", file, written ? errno : error);
+  }
+  if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+    const int rename_error = errno;
+    ::unlink(temporary.c_str());
+    return failure("cannot write", file, rename_error);
+  }
+  return {};
+}
+
+}  // namespace larkpost::window
