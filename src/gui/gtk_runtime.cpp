@@ -9,6 +9,7 @@
 #include "core/runtime/channel_store.h"
 #include "core/window/sandbox_decision.h"
 #include "gui/colour_scheme.h"
+#include "gui/dock_count.h"
 #include "gui/test_hooks.h"
 #include "gui/web_context.h"
 
@@ -16,11 +17,12 @@ namespace larkpost::gui {
 
 GtkRuntime::GtkRuntime(runtime::Context context, runtime::ServiceList services,
                        WindowServices window_services, runtime::SetupHook setup,
-                       runtime::DownloadHook download_finished)
+                       runtime::DownloadHook download_finished, DesktopPresence presence)
     : context_(std::move(context)),
       services_(std::move(services)),
       window_services_(std::move(window_services)),
       setup_(std::move(setup)),
+      presence_(std::move(presence)),
       downloads_(std::move(download_finished)) {}
 
 std::expected<void, std::string> GtkRuntime::start() {
@@ -121,7 +123,15 @@ void GtkRuntime::create_windows() {
       bridge_->register_scheme(web_);
       downloads_.attach(web_, runtime::AppHandle(shared_from_this()));
     }
-    auto window = std::make_unique<WebWindow>(config, context_, web_);
+    // The main window is the application's presence on the desktop: it comes back as the last
+    // run left it and gives the dock the unread count.
+    const bool main = config.label == "main";
+    auto window = std::make_unique<WebWindow>(config, context_, web_,
+                                              main ? presence_.window_state_file : std::nullopt);
+    if (main && !presence_.service_origin.empty()) {
+      show_unread_count_on_dock(window->web_view(), presence_.desktop_entry,
+                                presence_.service_origin);
+    }
     bridge_->attach(window->web_view(), config.label, runtime::AppHandle(shared_from_this()));
     gtk_application_add_window(app_, window->window());
     using Entry = std::pair<GtkRuntime*, std::string>;

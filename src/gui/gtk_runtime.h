@@ -18,6 +18,7 @@
 #include "core/runtime/setup_hook.h"
 #include "core/runtime/task_runner.h"
 #include "core/window/sandbox_probe.h"
+#include "gui/desktop_presence.h"
 #include "gui/downloads.h"
 #include "gui/main_loop_queue.h"
 #include "gui/page_bridge.h"
@@ -35,7 +36,7 @@ class GtkRuntime final : public runtime::Runtime,
  public:
   GtkRuntime(runtime::Context context, runtime::ServiceList services,
              WindowServices window_services, runtime::SetupHook setup,
-             runtime::DownloadHook download_finished);
+             runtime::DownloadHook download_finished, DesktopPresence presence);
 
   // The build steps that need the runtime to exist already (services receive handles to it).
   [[nodiscard]] std::expected<void, std::string> start();
@@ -74,6 +75,7 @@ class GtkRuntime final : public runtime::Runtime,
   runtime::ServiceList services_;
   WindowServices window_services_;
   runtime::SetupHook setup_;
+  const DesktopPresence presence_;
   GtkApplication* app_ = nullptr;
   WebKitWebContext* web_ = nullptr;
   std::optional<support::HelperRun> sandbox_probe_;

@@ -26,10 +26,15 @@ ShellBuilder& ShellBuilder::download_finished(runtime::DownloadHook hook) {
   return *this;
 }
 
+ShellBuilder& ShellBuilder::presence(DesktopPresence presence) {
+  presence_ = std::move(presence);
+  return *this;
+}
+
 std::expected<Shell, std::string> ShellBuilder::build(runtime::Context context) && {
   auto runtime = std::make_shared<GtkRuntime>(std::move(context), std::move(services_),
                                               std::move(window_services_), std::move(setup_),
-                                              std::move(download_finished_));
+                                              std::move(download_finished_), std::move(presence_));
   if (auto started = runtime->start(); !started) {
     return std::unexpected(started.error());
   }

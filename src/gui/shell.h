@@ -11,6 +11,7 @@
 #include "core/runtime/service.h"
 #include "core/runtime/service_list.h"
 #include "core/runtime/setup_hook.h"
+#include "gui/desktop_presence.h"
 #include "gui/window_access.h"
 
 namespace larkpost::gui {
@@ -40,6 +41,8 @@ class ShellBuilder {
   ShellBuilder& setup(runtime::SetupHook hook);
   // Replaces the default, which does nothing.
   ShellBuilder& download_finished(runtime::DownloadHook hook);
+  // Replaces the default, with which the main window keeps no state and gives the dock nothing.
+  ShellBuilder& presence(DesktopPresence presence);
 
   // Creates the GTK application, the status-area icon, then initialises the services in
   // registration order, each with its section of the record. The window is created when the
@@ -53,6 +56,7 @@ class ShellBuilder {
   };
   runtime::SetupHook setup_ = [](const runtime::AppHandle&) {};
   runtime::DownloadHook download_finished_ = [](const runtime::AppHandle&, const std::string&) {};
+  DesktopPresence presence_;
 };
 
 }  // namespace larkpost::gui

@@ -3,7 +3,9 @@
 #include <type_traits>
 
 #include "core/support/test_events.h"
+#include "gui/kept_window_state.h"
 #include "gui/spell_checking.h"
+#include "gui/splash_network_retry.h"
 #include "gui/web_context.h"
 #include "gui/web_process_recovery.h"
 
@@ -13,11 +15,12 @@ namespace {
 
 // Signal handler objects are connected for the life of the web view.
 gboolean keep_document_on_failed_load(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
-                                      gpointer) {
+                                      gpointer network_retry) {
   if constexpr (support::kTestHooks) {
     support::record_test_event(
         {{"event", "load"}, {"state", "failed"}, {"uri", uri}, {"error", error->message}});
   }
+  static_cast<SplashNetworkRetry*>(network_retry)->load_failed(uri, error);
   // The page that was showing stays the document; the splash page offers its own retry.
   return TRUE;
 }
@@ -121,7 +124,8 @@ std::string first_page_url(const runtime::WindowConfig& config) {
 }
 
 WebWindow::WebWindow(const runtime::WindowConfig& config, const runtime::Context& context,
-                     WebKitWebContext* web) {
+                     WebKitWebContext* web,
+                     const std::optional<std::filesystem::path>& state_file) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, config.title.c_str());
   gtk_window_set_default_size(window_, static_cast<int>(config.width),
@@ -155,7 +159,8 @@ WebWindow::WebWindow(const runtime::WindowConfig& config, const runtime::Context
   webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
   webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
 
-  g_signal_connect(view_, "load-failed", G_CALLBACK(keep_document_on_failed_load), nullptr);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(keep_document_on_failed_load),
+                   retry_splash_when_network_returns(view_, first_page_url(config)));
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(no_new_web_view), nullptr);
   g_signal_connect(window_, "destroy", G_CALLBACK(end_web_process), view_);
@@ -173,6 +178,9 @@ WebWindow::WebWindow(const runtime::WindowConfig& config, const runtime::Context
   }
   if (config.fullscreen) {
     gtk_window_fullscreen(window_);
+  }
+  if (state_file) {
+    placed_ = keep_window_state(window_, config, *state_file);
   }
   webkit_web_view_load_uri(view_, first_page_url(config).c_str());
 }
@@ -215,6 +223,9 @@ void WebWindow::add_page_scripts(const std::vector<runtime::PageScript>& scripts
 }
 
 void WebWindow::center_on_monitor() {
+  if (placed_) {
+    return;
+  }
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
   if (gdk == nullptr) {
     return;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,10 @@ namespace larkpost::gui {
 class WebWindow {
  public:
   // Builds the window and its web view from `config` and starts loading the window's first
-  // page. The window is not shown yet.
+  // page. The window is not shown yet. With a `state_file` the window comes back as the last run
+  // left it (see keep_window_state).
   WebWindow(const runtime::WindowConfig& config, const runtime::Context& context,
-            WebKitWebContext* web);
+            WebKitWebContext* web, const std::optional<std::filesystem::path>& state_file);
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
 
@@ -48,6 +51,8 @@ class WebWindow {
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<WindowKeys> keys_;
   window::SplashHold hold_;
+  // The window came back at a kept position or maximized: centring it would undo that.
+  bool placed_ = false;
 };
 
 // The URL a window description's `url` opens: application paths are joined to the application

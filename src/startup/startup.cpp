@@ -1,5 +1,7 @@
 #include "startup/startup.h"
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,10 +9,12 @@
 #include "core/instance/forwarded_command_line.h"
 #include "core/instance/second_instance_handler.h"
 #include "core/instance/single_instance_guard.h"
+#include "core/window/window_state_file.h"
 #include "gui/shell.h"
 #include "services/notification/notification_service.h"
 #include "services/updater/background_update.h"
 #include "startup/app_context.h"
+#include "startup/application_id.h"
 #include "startup/context_thread.h"
 #include "startup/fatal.h"
 #include "startup/service_origin.h"
@@ -37,6 +41,24 @@ void setup(const runtime::AppHandle& app) {
   services::updater::start_background_update(app);
 }
 
+namespace {
+
+std::optional<std::string_view> environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
+}
+
+}  // namespace
+
+gui::DesktopPresence desktop_presence() {
+  return {
+      .service_origin = service_origin_from_environment(),
+      .desktop_entry = "larkpost-desktop.desktop",
+      .window_state_file = window::window_state_file(environment("XDG_STATE_HOME"),
+                                                     environment("HOME"), kApplicationIdentifier),
+  };
+}
+
 void run_application(int argc, char** argv, instance::ClaimedName claimed) {
   const std::vector<std::string> command_line = instance::command_line(argc, argv);
   gui::ShellBuilder builder;
@@ -49,7 +71,8 @@ void run_application(int argc, char** argv, instance::ClaimedName claimed) {
   }
   builder.window_services(shell_services)
       .setup(setup)
-      .download_finished(services::notification::notify_download_complete);
+      .download_finished(services::notification::notify_download_complete)
+      .presence(desktop_presence());
 
   auto context = build_on_thread(build_app_context);
   if (!context) {

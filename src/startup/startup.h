@@ -2,6 +2,7 @@
 
 #include "core/instance/name_claim.h"
 #include "core/runtime/app_handle.h"
+#include "gui/desktop_presence.h"
 
 namespace larkpost::startup {
 
@@ -9,6 +10,11 @@ namespace larkpost::startup {
 // guard takes over): registers the services, builds the context on its own thread, builds the
 // shell and runs it. Never returns; start-up failures exit with status 101.
 [[noreturn]] void run_application(int argc, char** argv, instance::ClaimedName claimed);
+
+// The service origin whose page titles give the dock its unread count, the installed desktop
+// entry's name, and where the main window's state is kept: under XDG_STATE_HOME, or HOME's
+// ".local/state", as the environment gives them.
+[[nodiscard]] gui::DesktopPresence desktop_presence();
 
 // Centres, shows, unminimizes, focuses and raises the main window, leaving it an ordinary
 // window. Does nothing when there is no main window.
