@@ -2,8 +2,9 @@
 
 #include <pthread.h>
 
-#include <cstring>
 #include <optional>
+
+#include "core/support/os_error.h"
 
 namespace larkpost::startup {
 
@@ -37,7 +38,7 @@ std::expected<runtime::Context, std::string> build_on_thread(
   if (error != 0) {
     return std::unexpected(std::string("failed to spawn the context-building thread with an ") +
                            std::to_string(stack_size / (1024 * 1024)) +
-                           " MiB stack: " + std::strerror(error));
+                           " MiB stack: " + support::os_error_text(error));
   }
   pthread_join(thread, nullptr);
   return std::move(*job.result);

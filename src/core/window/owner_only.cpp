@@ -1,11 +1,12 @@
 #include "core/window/owner_only.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "core/support/os_error.h"
 
 namespace larkpost::window {
 
@@ -13,7 +14,8 @@ namespace {
 
 std::unexpected<std::string> failure(std::string_view what, const std::filesystem::path& path,
                                      int error) {
-  return std::unexpected(std::string(what) + " " + path.string() + ": " + std::strerror(error));
+  return std::unexpected(std::string(what) + " " + path.string() + ": " +
+                         support::os_error_text(error));
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <vector>
+
+#include "core/support/os_error.h"
 
 namespace larkpost::window {
 
@@ -16,7 +17,7 @@ std::expected<std::string, std::string> reserve_partial_file(const std::string& 
   std::vector<char> path(pattern.c_str(), pattern.c_str() + pattern.size() + 1);
   const int fd = mkostemp(path.data(), O_CLOEXEC);
   if (fd < 0) {
-    return std::unexpected(std::strerror(errno));
+    return std::unexpected(support::os_error_text(errno));
   }
   close(fd);
   return std::string(path.data());
@@ -25,7 +26,7 @@ std::expected<std::string, std::string> reserve_partial_file(const std::string& 
 std::expected<void, std::string> complete_partial_file(const std::string& partial,
                                                        const std::string& target) {
   if (std::rename(partial.c_str(), target.c_str()) != 0) {
-    return std::unexpected(std::strerror(errno));
+    return std::unexpected(support::os_error_text(errno));
   }
   return {};
 }
