@@ -26,7 +26,7 @@ std::string os_page_script(const OsDescription& description) {
       {"arch", description.arch},
       {"exe_extension", description.exe_extension},
   };
-  return larkpost::runtime::fill_script_template(
+  return runtime::fill_script_template(
       {reinterpret_cast<const char*>(larkpost_os_script), larkpost_os_script_size},
       {{kPlaceholder, std::move(values)}});
 }

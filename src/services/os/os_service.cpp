@@ -15,12 +15,6 @@ namespace larkpost::services::os {
 
 namespace {
 
-using larkpost::runtime::AppHandle;
-using larkpost::runtime::Callers;
-using larkpost::runtime::Command;
-using larkpost::runtime::CommandCall;
-using larkpost::runtime::Reply;
-
 std::optional<std::string> process_env(std::string_view name) {
   if (const char* value = std::getenv(std::string(name).c_str())) {
     return value;
@@ -28,20 +22,23 @@ std::optional<std::string> process_env(std::string_view name) {
   return std::nullopt;
 }
 
-void locale(const AppHandle&, const CommandCall&, const Reply& reply) {
+void locale(const runtime::AppHandle&, const runtime::CommandCall&, const runtime::Reply& reply) {
   std::optional<std::string> locale = first_locale(process_env);
   reply.ok(locale ? nlohmann::json(*locale) : nlohmann::json(nullptr));
 }
 
 // Pages are granted the whole system-information set; on this platform only "locale" is handled.
-const std::vector<Command> kCommands = {
-    {"arch", Callers::main_window, nullptr},    {"exe_extension", Callers::main_window, nullptr},
-    {"family", Callers::main_window, nullptr},  {"locale", Callers::main_window, locale},
-    {"os_type", Callers::main_window, nullptr}, {"platform", Callers::main_window, nullptr},
-    {"version", Callers::main_window, nullptr},
+const std::vector<runtime::Command> kCommands = {
+    {"arch", runtime::Callers::main_window, nullptr},
+    {"exe_extension", runtime::Callers::main_window, nullptr},
+    {"family", runtime::Callers::main_window, nullptr},
+    {"locale", runtime::Callers::main_window, locale},
+    {"os_type", runtime::Callers::main_window, nullptr},
+    {"platform", runtime::Callers::main_window, nullptr},
+    {"version", runtime::Callers::main_window, nullptr},
 };
 
-class OsService final : public larkpost::runtime::Service {
+class OsService final : public runtime::Service {
  public:
   explicit OsService(std::string version)
       : page_script_(os_page_script(describe_os(std::move(version)))) {}
@@ -51,11 +48,12 @@ class OsService final : public larkpost::runtime::Service {
       : lsb_release_(std::move(lsb_release)) {}
 
   std::string_view name() const override { return "os"; }
-  std::span<const Command> commands() const override { return kCommands; }
+  std::span<const runtime::Command> commands() const override { return kCommands; }
 
   // Start-up waits here for lsb_release, so the description is complete before the main window,
   // the only reader of the page script, exists.
-  std::expected<void, std::string> initialise(const AppHandle&, const nlohmann::json*) override {
+  std::expected<void, std::string> initialise(const runtime::AppHandle&,
+                                              const nlohmann::json*) override {
     if (page_script_.empty()) {
       std::optional<std::string> output;
       if (lsb_release_) {
@@ -76,11 +74,11 @@ class OsService final : public larkpost::runtime::Service {
 
 }  // namespace
 
-std::unique_ptr<larkpost::runtime::Service> make_os_service(std::string version) {
+std::unique_ptr<runtime::Service> make_os_service(std::string version) {
   return std::make_unique<OsService>(std::move(version));
 }
 
-std::unique_ptr<larkpost::runtime::Service> make_os_service() {
+std::unique_ptr<runtime::Service> make_os_service() {
   return std::make_unique<OsService>(LsbReleaseRun::start(support::executable_search_path()));
 }
 

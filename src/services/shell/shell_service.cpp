@@ -16,38 +16,32 @@ namespace larkpost::services::shell {
 
 namespace {
 
-using larkpost::runtime::AppHandle;
-using larkpost::runtime::Command;
-using larkpost::runtime::CommandCall;
-using larkpost::runtime::Reply;
-
-class ShellService final : public larkpost::runtime::Service {
+class ShellService final : public runtime::Service {
  public:
   explicit ShellService(std::function<OpenEnvironment()> environment)
       : environment_(std::move(environment)) {
     commands_ = {
-        {"open", larkpost::runtime::Callers::main_window,
-         [this](const AppHandle&, const CommandCall& call, const Reply& reply) {
-           open(call, reply);
-         }},
+        {"open", runtime::Callers::main_window,
+         [this](const runtime::AppHandle&, const runtime::CommandCall& call,
+                const runtime::Reply& reply) { open(call, reply); }},
     };
   }
 
   std::string_view name() const override { return "shell"; }
-  std::span<const Command> commands() const override { return commands_; }
+  std::span<const runtime::Command> commands() const override { return commands_; }
 
   std::string page_script() const override { return std::string(open_links_page_script()); }
 
  private:
   // Arguments are decoded before the target is looked at, so an unknown `with` is an argument
   // error even for a target outside the scope.
-  void open(const CommandCall& call, const Reply& reply) const {
-    auto path = larkpost::runtime::required_arg<std::string>(call, "path");
+  void open(const runtime::CommandCall& call, const runtime::Reply& reply) const {
+    auto path = runtime::required_arg<std::string>(call, "path");
     if (!path) {
       reply.error(path.error());
       return;
     }
-    auto with = larkpost::runtime::optional_arg<std::string>(call, "with");
+    auto with = runtime::optional_arg<std::string>(call, "with");
     if (!with) {
       reply.error(with.error());
       return;
@@ -70,16 +64,16 @@ class ShellService final : public larkpost::runtime::Service {
   }
 
   const std::function<OpenEnvironment()> environment_;
-  std::vector<Command> commands_;
+  std::vector<runtime::Command> commands_;
 };
 
 }  // namespace
 
-std::unique_ptr<larkpost::runtime::Service> make_shell_service(OpenEnvironment env) {
+std::unique_ptr<runtime::Service> make_shell_service(OpenEnvironment env) {
   return std::make_unique<ShellService>([env = std::move(env)] { return env; });
 }
 
-std::unique_ptr<larkpost::runtime::Service> make_shell_service() {
+std::unique_ptr<runtime::Service> make_shell_service() {
   return std::make_unique<ShellService>([] {
     return OpenEnvironment{support::executable_search_path(), running_under_wsl};
   });
