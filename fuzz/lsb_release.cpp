@@ -6,15 +6,16 @@
 #include <string>
 
 #include "check.h"
+#include "core/support/utf8.h"
 #include "services/os/distro_detection.h"
-#include "services/os/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using larkpost::fuzz::require;
   namespace os = larkpost::services::os;
+  namespace support = larkpost::support;
 
-  const std::string output = os::decode_utf8_lossy(larkpost::fuzz::text_of(data, size));
-  require(os::is_valid_utf8(output), "the decoded output is UTF-8");
+  const std::string output = support::to_well_formed_utf8(larkpost::fuzz::text_of(data, size));
+  require(support::is_well_formed_utf8(output), "the decoded output is UTF-8");
   const auto version = os::version_from_lsb_release(output);
   if (!version) {
     return 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/support/base64.h"
+#include "core/support/utf8.h"
 #include "core/update/crypto.h"
 
 namespace larkpost::update {
@@ -25,59 +26,21 @@ UpdateError error(std::string_view message) {
   return UpdateError{std::string(message)};
 }
 
-// https://www.rfc-editor.org/rfc/rfc3629#section-4 (well-formed UTF-8, no surrogates or
-// overlong forms).
-bool is_valid_utf8(std::span<const std::byte> bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = std::to_integer<unsigned>(bytes[i]);
-    std::size_t length = 0;
-    unsigned low = 0x80;
-    unsigned high = 0xBF;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      low = lead == 0xE0 ? 0xA0 : 0x80;
-      high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      low = lead == 0xF0 ? 0x90 : 0x80;
-      high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-      return false;
-    }
-    if (i + length > bytes.size()) {
-      return false;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = std::to_integer<unsigned>(bytes[i + k]);
-      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
-        return false;
-      }
-    }
-    i += length;
-  }
-  return true;
-}
-
 // Base64 text → UTF-8 text of a minisign file.
 std::expected<std::string, UpdateError> decode_file_text(std::string_view base64) {
   auto bytes = support::base64_decode(base64);
   if (!bytes) {
     return std::unexpected(UpdateError{std::move(bytes.error())});
   }
-  if (!is_valid_utf8(*bytes)) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  if (!support::is_well_formed_utf8(text)) {
     return std::unexpected(UpdateError{
         "The signature " + std::string(base64) +
         " could not be decoded, please check if it is a valid base64 string. The value must be "
         "the whole content of the signature file written by the Larkpost packaging tool, given "
         "as a string."});
   }
-  return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  return std::string(text);
 }
 
 // Lines separated by LF, with a CR right before an LF dropped; a final LF ends the last line

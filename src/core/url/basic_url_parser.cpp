@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/support/utf8.h"
 #include "core/url/code_points.h"
 #include "core/url/host.h"
 #include "core/url/percent_encoding.h"
@@ -1022,8 +1023,8 @@ std::expected<Url, std::string> parse(std::string_view input, const Url* base) {
   }
   // NOTE: the input is a scalar value string; ill-formed UTF-8 is read as U+FFFD, as a browser
   // reads an unpaired surrogate.
-  if (!is_ascii && !is_well_formed_utf8(input)) {
-    cleaned = to_well_formed_utf8(input);
+  if (!is_ascii && !support::is_well_formed_utf8(input)) {
+    cleaned = support::to_well_formed_utf8(input);
     input = cleaned;
   }
   return BasicUrlParser(input, base).run();

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-// Code point classes of the Infra and URL Standards, for bytes of UTF-8 text.
+// Code point classes of the Infra and URL Standards, for bytes of UTF-8 text (UTF-8 itself is read
+// by core/support/utf8.h).
 
 namespace larkpost::url {
 
@@ -118,14 +119,5 @@ class ByteSet {
   }
   return true;
 }
-
-[[nodiscard]] bool is_well_formed_utf8(std::string_view input);
-// Returns a copy of `input` in which every maximal ill-formed subsequence is replaced by U+FFFD,
-// as the Encoding Standard's UTF-8 decoder reads it.
-[[nodiscard]] std::string to_well_formed_utf8(std::string_view input);
-// The code points of UTF-8 `input`, each maximal ill-formed subsequence read as U+FFFD.
-[[nodiscard]] std::u32string to_code_points(std::string_view input);
-// Appends the UTF-8 form of `code_point`, a Unicode scalar value.
-void append_utf8(char32_t code_point, std::string& output);
 
 }  // namespace larkpost::url

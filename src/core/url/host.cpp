@@ -1,5 +1,6 @@
 #include "core/url/host.h"
 
+#include "core/support/utf8.h"
 #include "core/url/code_points.h"
 #include "core/url/idna.h"
 #include "core/url/percent_encoding.h"
@@ -47,8 +48,8 @@ std::expected<Host, std::string> host_parse(std::string_view input, bool is_opaq
   std::string_view domain = input;
   if (input.find('%') != std::string_view::npos) {
     decoded = percent_decode(input);
-    if (!is_well_formed_utf8(decoded)) {
-      decoded = to_well_formed_utf8(decoded);
+    if (!support::is_well_formed_utf8(decoded)) {
+      decoded = support::to_well_formed_utf8(decoded);
     }
     domain = decoded;
   }

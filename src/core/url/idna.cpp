@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/support/utf8.h"
 #include "core/url/code_points.h"
 #include "core/url/host.h"
 #include "core/url/idna_label_rules.h"
@@ -182,7 +183,7 @@ std::expected<std::string, std::string> uts46_to_ascii(std::string_view domain_n
   // 1. To the input domain_name, apply the Processing Steps with the flags given.
   // 2. Break the result into labels at U+002E FULL STOP.
   const std::optional<std::vector<std::u32string>> labels =
-      process_domain(to_code_points(domain_name));
+      process_domain(support::to_code_points(domain_name));
   if (!labels) {
     return std::unexpected(kInvalidDomain);
   }

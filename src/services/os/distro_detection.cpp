@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <string>
 
+#include "core/support/utf8.h"
 #include "services/os/release_text.h"
-#include "services/os/utf8.h"
 
 namespace larkpost::services::os {
 
@@ -113,7 +113,7 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path) {
     content.append(buffer, static_cast<std::size_t>(n));
   }
   close(fd);
-  if (!is_valid_utf8(content)) {
+  if (!support::is_well_formed_utf8(content)) {
     return std::nullopt;
   }
   return content;

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/support/program_lookup.h"
-#include "services/os/utf8.h"
+#include "core/support/utf8.h"
 
 namespace larkpost::services::os {
 
@@ -23,7 +23,7 @@ std::optional<LsbReleaseRun> LsbReleaseRun::start(std::string_view path_env) {
 }
 
 std::string LsbReleaseRun::finish() {
-  return decode_utf8_lossy(run_.finish().output);
+  return support::to_well_formed_utf8(run_.finish().output);
 }
 
 }  // namespace larkpost::services::os

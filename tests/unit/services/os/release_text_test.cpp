@@ -5,8 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "services/os/utf8.h"
-
 namespace larkpost::services::os {
 namespace {
 
@@ -40,30 +38,6 @@ TEST(WordAfter, SkipsUnicodeWhitespaceAroundTheWord) {
   EXPECT_EQ(word_after("Codename: x", "Release:"), std::nullopt);
   EXPECT_EQ(version_word_after("Release: 2.", "Release:"), std::nullopt);
   EXPECT_EQ(version_word_after("Release: 2.0", "Release:"), "2.0");
-}
-
-TEST(Utf8, ReplacesEachMaximalIllFormedSubpart) {
-  struct Case {
-    std::string bytes;
-    std::string expected;
-  };
-  const std::string replacement = "\xEF\xBF\xBD";
-  const Case cases[] = {
-      {"plain", "plain"},
-      {"\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80"},
-      {"a\xFF"
-       "b",
-       "a" + replacement + "b"},
-      {"\xE2\x82", replacement},
-      {"\xE2\x82x", replacement + "x"},
-      {"\xF0\x80\x80", replacement + replacement + replacement},
-      {"\xED\xA0\x80", replacement + replacement + replacement},
-      {"\xC0\xAF", replacement + replacement},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(decode_utf8_lossy(c.bytes), c.expected);
-    EXPECT_EQ(is_valid_utf8(c.bytes), c.bytes == c.expected);
-  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "core/url/code_points.h"
+#include "core/support/utf8.h"
 
-namespace larkpost::url {
+namespace larkpost::support {
 
 namespace {
 
@@ -97,23 +97,4 @@ std::u32string to_code_points(std::string_view input) {
   return output;
 }
 
-void append_utf8(char32_t code_point, std::string& output) {
-  const auto byte = [](char32_t value) { return static_cast<char>(value); };
-  if (code_point < 0x80) {
-    output.push_back(byte(code_point));
-  } else if (code_point < 0x800) {
-    output.push_back(byte(0xC0 | (code_point >> 6)));
-    output.push_back(byte(0x80 | (code_point & 0x3F)));
-  } else if (code_point < 0x10000) {
-    output.push_back(byte(0xE0 | (code_point >> 12)));
-    output.push_back(byte(0x80 | ((code_point >> 6) & 0x3F)));
-    output.push_back(byte(0x80 | (code_point & 0x3F)));
-  } else {
-    output.push_back(byte(0xF0 | (code_point >> 18)));
-    output.push_back(byte(0x80 | ((code_point >> 12) & 0x3F)));
-    output.push_back(byte(0x80 | ((code_point >> 6) & 0x3F)));
-    output.push_back(byte(0x80 | (code_point & 0x3F)));
-  }
-}
-
-}  // namespace larkpost::url
+}  // namespace larkpost::support
