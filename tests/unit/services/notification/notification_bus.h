@@ -10,7 +10,7 @@
 
 #include "support/temp_dir.h"
 
-namespace larkpost::services::testing {
+namespace larkpost::services::notification::testing {
 
 // A message bus of our own: no service directories, so nothing is ever activated on it.
 class PrivateBus {
@@ -151,4 +151,4 @@ class RecordingNotificationServer {
   std::vector<std::string> calls_;
 };
 
-}  // namespace larkpost::services::testing
+}  // namespace larkpost::services::notification::testing

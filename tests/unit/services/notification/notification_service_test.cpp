@@ -33,13 +33,13 @@ class NotificationService : public ::testing::Test {
     app_.runtime->deferred.clear();
   }
 
-  services::testing::PrivateBus bus_;
+  testing::PrivateBus bus_;
   larkpost::testing::FakeApp app_;
   std::unique_ptr<larkpost::runtime::Service> service_ = make_notification_service();
 };
 
 TEST_F(NotificationService, AnswersNotifyAtOnceAndSendsOnTheTaskRunner) {
-  services::testing::RecordingNotificationServer server(bus_.address());
+  testing::RecordingNotificationServer server(bus_.address());
 
   auto outcome = call(*service_, app_, "notify", {{"options", {{"title", "New mail"}}}});
 
@@ -56,7 +56,7 @@ TEST_F(NotificationService, AnswersNotifyAtOnceAndSendsOnTheTaskRunner) {
 }
 
 TEST_F(NotificationService, EmptyOptionsTakeTheProductName) {
-  services::testing::RecordingNotificationServer server(bus_.address());
+  testing::RecordingNotificationServer server(bus_.address());
   EXPECT_EQ(call(*service_, app_, "notify", {{"options", nlohmann::json::object()}}).result(),
             ok(nullptr));
   run_tasks();
@@ -65,7 +65,7 @@ TEST_F(NotificationService, EmptyOptionsTakeTheProductName) {
 }
 
 TEST_F(NotificationService, ADownloadNotificationNamesTheFileOnTheTaskRunner) {
-  services::testing::RecordingNotificationServer server(bus_.address());
+  testing::RecordingNotificationServer server(bus_.address());
 
   notify_download_complete(app_.handle, "Grüße.pdf");
 
