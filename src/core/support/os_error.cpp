@@ -10,4 +10,9 @@ std::string os_error_text(int error_number) {
   return strerror_r(error_number, buffer, sizeof buffer);
 }
 
+std::string path_error_text(std::string_view what, const std::filesystem::path& path,
+                            int error_number) {
+  return std::string(what) + " " + path.string() + ": " + os_error_text(error_number);
+}
+
 }  // namespace larkpost::support

@@ -10,33 +10,23 @@
 
 namespace larkpost::window {
 
-namespace {
-
-std::unexpected<std::string> failure(std::string_view what, const std::filesystem::path& path,
-                                     int error) {
-  return std::unexpected(std::string(what) + " " + path.string() + ": " +
-                         support::os_error_text(error));
-}
-
-}  // namespace
-
 std::expected<void, std::string> make_owner_only_directory(const std::filesystem::path& directory) {
   std::filesystem::path partial;
   for (const auto& part : directory) {
     partial /= part;
     if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-      return failure("cannot create", partial, errno);
+      return std::unexpected(support::path_error_text("cannot create", partial, errno));
     }
   }
   struct stat info {};
   if (::stat(directory.c_str(), &info) != 0) {
-    return failure("cannot create", directory, errno);
+    return std::unexpected(support::path_error_text("cannot create", directory, errno));
   }
   if (!S_ISDIR(info.st_mode)) {
     return std::unexpected(directory.string() + " is not a directory");
   }
   if ((info.st_mode & 07777) != 0700 && ::chmod(directory.c_str(), 0700) != 0) {
-    return failure("cannot restrict", directory, errno);
+    return std::unexpected(support::path_error_text("cannot restrict", directory, errno));
   }
   return {};
 }
@@ -44,7 +34,7 @@ std::expected<void, std::string> make_owner_only_directory(const std::filesystem
 std::expected<void, std::string> make_owner_only_file(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
-    return failure("cannot create", file, errno);
+    return std::unexpected(support::path_error_text("cannot create", file, errno));
   }
   struct stat info {};
   int error = 0;
@@ -53,7 +43,7 @@ std::expected<void, std::string> make_owner_only_file(const std::filesystem::pat
   }
   ::close(fd);
   if (error != 0) {
-    return failure("cannot restrict", file, error);
+    return std::unexpected(support::path_error_text("cannot restrict", file, error));
   }
   return {};
 }

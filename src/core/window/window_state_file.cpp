@@ -16,12 +16,6 @@ namespace larkpost::window {
 
 namespace {
 
-std::unexpected<std::string> failure(std::string_view what, const std::filesystem::path& path,
-                                     int error) {
-  return std::unexpected(std::string(what) + " " + path.string() + ": " +
-                         support::os_error_text(error));
-}
-
 bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());
@@ -55,7 +49,7 @@ std::optional<std::filesystem::path> window_state_file(
 std::expected<WindowState, std::string> read_window_state(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    return failure("cannot read", file, errno);
+    return std::unexpected(support::path_error_text("cannot read", file, errno));
   }
   const std::string text{std::istreambuf_iterator<char>(in), {}};
   return parse_window_state(text);
@@ -70,18 +64,18 @@ std::expected<void, std::string> write_window_state(const std::filesystem::path&
   std::string temporary = file.string() + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
-    return failure("cannot write", file, errno);
+    return std::unexpected(support::path_error_text("cannot write", file, errno));
   }
   const bool written = write_all(fd, format_window_state(state)) && ::fsync(fd) == 0;
   const int error = errno;
   if (::close(fd) != 0 || !written) {
     ::unlink(temporary.c_str());
-    return failure("cannot write", file, written ? errno : error);
+    return std::unexpected(support::path_error_text("cannot write", file, written ? errno : error));
   }
   if (std::rename(temporary.c_str(), file.c_str()) != 0) {
     const int rename_error = errno;
     ::unlink(temporary.c_str());
-    return failure("cannot write", file, rename_error);
+    return std::unexpected(support::path_error_text("cannot write", file, rename_error));
   }
   return {};
 }
