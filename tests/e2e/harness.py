@@ -255,7 +255,8 @@ class App:
                 "com.brisklane.larkpost.Test", "/com/brisklane/larkpost/Test",
                 "com.brisklane.larkpost.Test", method,
                 GLib.Variant(signature, args) if signature else None,
-                GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 30000, None)
+                # Longer than a page's own waits (WAIT_TIMEOUT), so that they end first.
+                GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, STARTUP_TIMEOUT * 1000, None)
             return reply.unpack()[0]
         finally:
             connection.close_sync(None)

@@ -6,8 +6,8 @@ import time
 import unittest
 import unittest.mock
 
-from harness import (QUIET_WINDOW, SERVICE_PAGE, AppTestCase, Pointer, PrivateDisplay, geometry,
-                     wait_until, wm_state)
+from harness import (QUIET_WINDOW, SERVICE_PAGE, WAIT_TIMEOUT, AppTestCase, Pointer,
+                     PrivateDisplay, geometry, wait_until, wm_state)
 
 # Every command name the permission table grants to local pages.
 GRANTED = {
@@ -126,11 +126,16 @@ class LocalPage(AppTestCase):
             const handler = b.transformCallback((event) => got.push(event));
             const id = await b.invoke("plugin:event|listen", { event: "note", handler });
             await b.invoke("plugin:event|emit", { event: "note", payload: { n: 1 } });
-            await new Promise((r) => setTimeout(r, 300));
+            const end = Date.now() + WAIT_MS;
+            while (got.length === 0 && Date.now() < end) {
+              await new Promise((r) => setTimeout(r, 10));
+            }
             window.__LARKPOST_EVENTS__.unregisterListener("note", id);
             await b.invoke("plugin:event|emit", { event: "note", payload: { n: 2 } });
-            await new Promise((r) => setTimeout(r, 300));
-            return { got, id };""")
+            // The second emit must reach no one.
+            await new Promise((r) => setTimeout(r, QUIET_MS));
+            return { got, id };""".replace("WAIT_MS", str(WAIT_TIMEOUT * 1000))
+                                  .replace("QUIET_MS", str(QUIET_WINDOW * 1000)))
         self.assertEqual(result["got"], [{"event": "note", "payload": {"n": 1}, "id": result["id"]}])
 
     def test_the_scheme_route_answers_get_with_405_and_sends_arrays_as_bytes(self):
