@@ -24,7 +24,12 @@ SANITIZE_CFLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined 
 SANITIZE_FLAGS := $(TEST_FLAGS) -DCMAKE_BUILD_TYPE=Debug \
   "-DCMAKE_C_FLAGS=$(SANITIZE_CFLAGS)" "-DCMAKE_CXX_FLAGS=$(SANITIZE_CFLAGS)" \
   "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
-SANITIZE_ENV := ASAN_OPTIONS=detect_stack_use_after_return=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# GCC 12's LeakSanitizer misreads the dynamic TLS that glibc 2.36 hands a thread for a library
+# opened at run time (GIO's TLS module, on GLib's worker threads) and crashes while it looks for
+# leaks; without the __tls_get_addr interception it reaches those blocks through the thread's
+# vector of them, as it does any other heap block.
+SANITIZE_ENV := ASAN_OPTIONS=detect_stack_use_after_return=1:intercept_tls_get_addr=0 \
+  UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
 
 .PHONY: all deps release test-build test-sanitize run test bench fuzz package clean
