@@ -10,10 +10,9 @@ import textwrap
 from . import tree
 
 RELEASE = "1"
-# Opened at run time, so the ELF dependency scan cannot see them: libcurl for the updater, and the
-# status-area library of either family, without which the program does not start.
+# Opened at run time, so the ELF dependency scan cannot see them: the status-area library of
+# either family, without which the program does not start.
 RUN_TIME_REQUIRES = (
-    "libcurl.so.4()(64bit)",
     "(libayatana-appindicator3.so.1()(64bit) or libappindicator3.so.1()(64bit))",
     # WebKit runs web content in its bubblewrap sandbox.
     "bubblewrap",

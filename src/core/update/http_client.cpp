@@ -1,18 +1,38 @@
 #include "core/update/http_client.h"
 
+#include <libsoup/soup.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <new>
-
-#include "core/update/curl_library.h"
 
 namespace larkpost::update {
 
 namespace {
 
-constexpr long kMaxRedirects = 10;
+constexpr int kMaxRedirects = 10;
 // Large reads keep the per-chunk work small when a package of hundreds of MiB arrives.
-constexpr long kReceiveBufferSize = 512 * 1024;
+constexpr gsize kReadSize = 512 * 1024;
+// libsoup's URI flags, typed for C++.
+constexpr auto kUriFlags = static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS);
+
+template <typename T>
+struct Unref {
+  void operator()(T* object) const { g_object_unref(object); }
+};
+template <typename T>
+using Ref = std::unique_ptr<T, Unref<T>>;
+
+struct ErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using Error = std::unique_ptr<GError, ErrorFree>;
+
+struct UriUnref {
+  void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+using Uri = std::unique_ptr<GUri, UriUnref>;
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {
@@ -26,137 +46,155 @@ bool is_token_char(char c) {
          std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
-std::string_view trim_whitespace(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+bool is_web_scheme(const char* scheme) {
+  return g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0;
 }
 
-std::string failure_message(const CurlLibrary& curl, CURLcode code, const char* detail) {
-  std::string message = curl.easy_strerror(code);
-  if (detail[0] != '\0') {
-    message += ": ";
-    message += detail;
-  }
-  return message;
-}
-
-struct SlistDeleter {
-  const CurlLibrary* curl;
-  void operator()(curl_slist* list) const { curl->slist_free_all(list); }
-};
-using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
-
-// State of one transfer, shared with libcurl's callbacks.
-struct Transfer {
-  Transfer(const std::function<Flow(const ResponseHead&)>& head_callback,
-           const std::function<void(std::span<const std::byte>)>& chunk_callback)
-      : on_head(head_callback), on_chunk(chunk_callback) {}
-
-  const std::function<Flow(const ResponseHead&)>& on_head;
-  const std::function<void(std::span<const std::byte>)>& on_chunk;
-  ResponseHead head;
-  bool location_seen = false;
-  bool head_delivered = false;
-  bool stopped = false;
-  bool out_of_memory = false;
-
-  // Hands the head over once; false when the caller wants no body.
-  bool deliver_head() {
-    if (head_delivered) {
-      return !stopped;
-    }
-    head_delivered = true;
-    stopped = on_head(head) == Flow::stop;
-    return !stopped;
-  }
-};
-
-// libcurl hands over every header line of every response, including redirects it follows,
-// interim 1xx answers and chunked trailers. A head ends at its empty line; the first head that is
-// neither interim nor a redirect is the final one. libcurl follows every 3xx answer that names a
-// non-empty Location; should it not, the head is still handed over before the first body byte.
-std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& transfer = *static_cast<Transfer*>(user);
-  const std::size_t length = size * count;
-  if (transfer.head_delivered) {
-    return length;
-  }
-  const std::string_view line(data, length);
-  if (line.starts_with("HTTP/")) {
-    transfer.head = ResponseHead{};
-    transfer.location_seen = false;
-    const auto space = line.find(' ');
-    if (space != std::string_view::npos) {
-      transfer.head.status = std::atoi(std::string(line.substr(space + 1, 3)).c_str());
-    }
-    return length;
-  }
-  if (trim_whitespace(line).empty()) {
-    const int status = transfer.head.status;
-    const bool interim = status < 200;
-    const bool redirect = status >= 300 && status < 400 && transfer.location_seen;
-    if (interim || redirect) {
-      return length;
-    }
-    // Returning less than `length` makes libcurl end the transfer.
-    return transfer.deliver_head() ? length : 0;
-  }
-  const auto colon = line.find(':');
-  if (colon == std::string_view::npos) {
-    return length;
-  }
-  std::string name(trim_whitespace(line.substr(0, colon)));
-  std::string value(trim_whitespace(line.substr(colon + 1)));
-  if (equals_ignoring_case(name, "location") && !value.empty()) {
-    transfer.location_seen = true;
-  }
-  transfer.head.headers.emplace_back(std::move(name), std::move(value));
-  return length;
-}
-
-std::size_t on_body_data(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& transfer = *static_cast<Transfer*>(user);
-  const std::size_t length = size * count;
-  if (!transfer.deliver_head()) {
-    return 0;
-  }
-  if (length > 0) {
-    try {
-      transfer.on_chunk(std::as_bytes(std::span(data, length)));
-    } catch (const std::bad_alloc&) {
-      // An exception must not unwind through libcurl; ending the transfer reports it instead.
-      transfer.out_of_memory = true;
-      return 0;
-    }
-  }
-  return length;
-}
-
-bool is_supported_proxy_scheme(std::string_view proxy) {
+// The proxy URL as GIO takes it, or nothing for a scheme GIO has no proxy for. GIO's SOCKS5
+// always lets the proxy resolve host names, which is what "socks5h" asks for.
+std::optional<std::string> gio_proxy(std::string_view proxy) {
   const auto colon = proxy.find(':');
+  if (colon == std::string_view::npos) {
+    return std::nullopt;
+  }
   const std::string_view scheme = proxy.substr(0, colon);
-  for (std::string_view supported : {"http", "https", "socks4", "socks4a", "socks5", "socks5h"}) {
-    if (colon != std::string_view::npos && equals_ignoring_case(scheme, supported)) {
-      return true;
+  if (equals_ignoring_case(scheme, "socks5h")) {
+    return "socks5" + std::string(proxy.substr(colon));
+  }
+  for (std::string_view supported : {"http", "https", "socks4", "socks4a", "socks5"}) {
+    if (equals_ignoring_case(scheme, supported)) {
+      return std::string(proxy);
     }
   }
-  return false;
+  return std::nullopt;
+}
+
+// Why a server certificate was refused, as the TLS backend reported it.
+std::string certificate_problems(GTlsCertificateFlags flags) {
+  static constexpr std::array<std::pair<GTlsCertificateFlags, const char*>, 7> kProblems = {{
+      {G_TLS_CERTIFICATE_UNKNOWN_CA, "not issued by a trusted authority"},
+      {G_TLS_CERTIFICATE_BAD_IDENTITY, "issued for another host name"},
+      {G_TLS_CERTIFICATE_NOT_ACTIVATED, "not valid yet"},
+      {G_TLS_CERTIFICATE_EXPIRED, "expired"},
+      {G_TLS_CERTIFICATE_REVOKED, "revoked"},
+      {G_TLS_CERTIFICATE_INSECURE, "signed with an insecure algorithm"},
+      {G_TLS_CERTIFICATE_GENERIC_ERROR, "not verifiable"},
+  }};
+  std::string text;
+  for (const auto& [flag, problem] : kProblems) {
+    if ((flags & flag) != 0) {
+      text += text.empty() ? "" : ", ";
+      text += problem;
+    }
+  }
+  return text;
+}
+
+// One request on the client's own context: its cancellable, its deadline, and what the TLS check
+// refused.
+struct Exchange {
+  GMainContext* context;
+  Ref<GCancellable> cancellable{g_cancellable_new()};
+  bool timed_out = false;
+  GTlsCertificateFlags refused_certificate = static_cast<GTlsCertificateFlags>(0);
+  bool accept_invalid_certs = false;
+  bool accept_invalid_hostnames = false;
+};
+
+gboolean on_deadline(gpointer data) {
+  auto& exchange = *static_cast<Exchange*>(data);
+  exchange.timed_out = true;
+  g_cancellable_cancel(exchange.cancellable.get());
+  return G_SOURCE_REMOVE;
+}
+
+gboolean on_accept_certificate(SoupMessage*, GTlsCertificate*, GTlsCertificateFlags errors,
+                               gpointer data) {
+  auto& exchange = *static_cast<Exchange*>(data);
+  if (exchange.accept_invalid_certs ||
+      (exchange.accept_invalid_hostnames && errors == G_TLS_CERTIFICATE_BAD_IDENTITY)) {
+    return TRUE;
+  }
+  exchange.refused_certificate = errors;
+  return FALSE;
+}
+
+struct Pending {
+  bool finished = false;
+  GAsyncResult* result = nullptr;
+};
+
+void on_finished(GObject*, GAsyncResult* result, gpointer data) {
+  auto& pending = *static_cast<Pending*>(data);
+  pending.result = G_ASYNC_RESULT(g_object_ref(result));
+  pending.finished = true;
+}
+
+// Starts an asynchronous operation with `start(callback, data)` and iterates the context until
+// it completes; returns its result for the operation's finish function.
+template <typename Start>
+Ref<GAsyncResult> await(GMainContext* context, Start start) {
+  Pending pending;
+  start(on_finished, &pending);
+  while (!pending.finished) {
+    g_main_context_iteration(context, TRUE);
+  }
+  return Ref<GAsyncResult>(pending.result);
+}
+
+HttpFailure failure(const Exchange& exchange, const GError* error, bool after_head,
+                    const std::optional<std::chrono::milliseconds>& timeout) {
+  if (exchange.timed_out) {
+    return {"Request timed out after " + std::to_string(timeout->count()) + " ms", after_head};
+  }
+  std::string message = error->message;
+  if (exchange.refused_certificate != 0) {
+    message += " (" + certificate_problems(exchange.refused_certificate) + ")";
+  }
+  return {std::move(message), after_head};
+}
+
+bool is_followed_redirect(guint status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool same_origin(GUri* a, GUri* b) {
+  return g_ascii_strcasecmp(g_uri_get_scheme(a), g_uri_get_scheme(b)) == 0 &&
+         g_ascii_strcasecmp(g_uri_get_host(a), g_uri_get_host(b)) == 0 &&
+         g_uri_get_port(a) == g_uri_get_port(b);
+}
+
+HeaderList response_headers(SoupMessage* message) {
+  HeaderList headers;
+  soup_message_headers_foreach(
+      soup_message_get_response_headers(message),
+      [](const char* name, const char* value, gpointer data) {
+        static_cast<HeaderList*>(data)->emplace_back(name, value);
+      },
+      &headers);
+  return headers;
 }
 
 }  // namespace
 
 struct HttpClient::Handle {
-  explicit Handle(const CurlLibrary& library) : lib(library) {}
+  Handle() = default;
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
-  ~Handle() { lib.easy_cleanup(curl); }
+  ~Handle() {
+    g_main_context_push_thread_default(context);
+    soup_session_abort(session);
+    g_object_unref(session);
+    // Lets the session's last callbacks and sources finish on the context they belong to.
+    while (g_main_context_iteration(context, FALSE)) {
+    }
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+  }
 
-  const CurlLibrary& lib;
-  CURL* curl = nullptr;
-  char error_detail[CURL_ERROR_SIZE] = {};
+  GMainContext* context = g_main_context_new();
+  SoupSession* session = nullptr;
+  ClientOptions options;
 };
 
 std::string updater_user_agent() {
@@ -192,63 +230,42 @@ HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 HttpClient::~HttpClient() = default;
 
 std::expected<HttpClient, std::string> HttpClient::create(const ClientOptions& options) {
-  auto library = curl_library();
-  if (!library) {
-    return std::unexpected(library.error());
-  }
-  const CurlLibrary& lib = **library;
-  if (options.proxy && !is_supported_proxy_scheme(*options.proxy)) {
-    return std::unexpected("unsupported proxy scheme `" +
-                           options.proxy->substr(0, options.proxy->find(':')) + "`");
-  }
-  auto handle = std::make_unique<Handle>(lib);
-  handle->curl = lib.easy_init();
-  if (handle->curl == nullptr) {
-    return std::unexpected(std::string("failed to create the HTTP client"));
-  }
-  CURL* curl = handle->curl;
-  const std::string user_agent = updater_user_agent();
-  const long verify_peer = options.accept_invalid_certs ? 0L : 1L;
-  const long verify_host = options.accept_invalid_hostnames ? 0L : 2L;
-  // An empty proxy text stops libcurl from taking one from the environment.
-  const std::string proxy = options.proxy.value_or("");
-  CURLcode code = CURLE_OK;
-  const auto set = [&](CURLoption option, auto value) {
-    if (code == CURLE_OK) {
-      code = lib.easy_setopt(curl, option, value);
-    }
-  };
-  set(CURLOPT_ERRORBUFFER, handle->error_detail);
-  set(CURLOPT_NOSIGNAL, 1L);
-  set(CURLOPT_USERAGENT, user_agent.c_str());
-  set(CURLOPT_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_FOLLOWLOCATION, 1L);
-  set(CURLOPT_MAXREDIRS, kMaxRedirects);
-  set(CURLOPT_BUFFERSIZE, kReceiveBufferSize);
-  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  set(CURLOPT_SSL_VERIFYPEER, verify_peer);
-  set(CURLOPT_SSL_VERIFYHOST, verify_host);
-  set(CURLOPT_PROXY_SSL_VERIFYPEER, verify_peer);
-  set(CURLOPT_PROXY_SSL_VERIFYHOST, verify_host);
-  set(CURLOPT_PROXY, proxy.c_str());
-  // An empty list also keeps libcurl from reading NO_PROXY: the proxy, when set, serves every host.
-  set(CURLOPT_NOPROXY, "");
-  if (options.timeout) {
-    set(CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout->count()));
-  }
-  for (const auto& [variable, option, proxy_option] :
-       {std::tuple{"SSL_CERT_FILE", CURLOPT_CAINFO, CURLOPT_PROXY_CAINFO},
-        std::tuple{"SSL_CERT_DIR", CURLOPT_CAPATH, CURLOPT_PROXY_CAPATH}}) {
-    if (const char* path = std::getenv(variable); path != nullptr) {
-      set(option, path);
-      set(proxy_option, path);
+  std::optional<std::string> proxy;
+  if (options.proxy) {
+    proxy = gio_proxy(*options.proxy);
+    if (!proxy) {
+      return std::unexpected("unsupported proxy scheme `" +
+                             options.proxy->substr(0, options.proxy->find(':')) + "`");
     }
   }
-  set(CURLOPT_HEADERFUNCTION, on_header_line);
-  set(CURLOPT_WRITEFUNCTION, on_body_data);
-  if (code != CURLE_OK) {
-    return std::unexpected(failure_message(lib, code, handle->error_detail));
+  Ref<GTlsDatabase> trusted;
+  if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
+    GError* error = nullptr;
+    trusted.reset(g_tls_file_database_new(file, &error));
+    if (!trusted) {
+      const Error owned(error);
+      return std::unexpected("the trusted certificates in " + std::string(file) +
+                             " could not be read: " + owned->message);
+    }
+  }
+
+  auto handle = std::make_unique<Handle>();
+  handle->options = options;
+  // The session belongs to the context that is the thread's default when it is made.
+  g_main_context_push_thread_default(handle->context);
+  // Without a proxy of its own the session keeps its default resolver, GLib's, as the web
+  // view's network process does.
+  handle->session = soup_session_new();
+  g_main_context_pop_thread_default(handle->context);
+  // Bodies arrive as the server sends them: nothing asks for or undoes a content coding.
+  soup_session_remove_feature_by_type(handle->session, SOUP_TYPE_CONTENT_DECODER);
+  if (proxy) {
+    // No hosts are exempt: the proxy serves every request.
+    Ref<GProxyResolver> resolver(g_simple_proxy_resolver_new(proxy->c_str(), nullptr));
+    soup_session_set_proxy_resolver(handle->session, resolver.get());
+  }
+  if (trusted) {
+    soup_session_set_tls_database(handle->session, trusted.get());
   }
   return HttpClient(std::move(handle));
 }
@@ -257,49 +274,123 @@ std::expected<void, HttpFailure> HttpClient::get(
     const std::string& url, const HeaderList& headers,
     const std::function<Flow(const ResponseHead&)>& on_head,
     const std::function<void(std::span<const std::byte>)>& on_chunk) {
-  const CurlLibrary& lib = handle_->lib;
-  Slist header_list(nullptr, SlistDeleter{&lib});
   for (const auto& [name, value] : headers) {
     if (auto valid = validate_header(name, value); !valid) {
       return std::unexpected(HttpFailure{valid.error(), false});
     }
-    // libcurl drops a header given as "Name:"; "Name;" sends it with an empty value.
-    const std::string line = value.empty() ? name + ";" : name + ": " + value;
-    curl_slist* extended = lib.slist_append(header_list.get(), line.c_str());
-    if (extended == nullptr) {
-      return std::unexpected(HttpFailure{lib.easy_strerror(CURLE_OUT_OF_MEMORY), false});
+  }
+  GError* parse_error = nullptr;
+  Uri uri(g_uri_parse(url.c_str(), kUriFlags, &parse_error));
+  if (!uri) {
+    const Error owned(parse_error);
+    return std::unexpected(HttpFailure{owned->message, false});
+  }
+
+  Handle& handle = *handle_;
+  const ClientOptions& options = handle.options;
+  Exchange exchange{.context = handle.context,
+                    .accept_invalid_certs = options.accept_invalid_certs,
+                    .accept_invalid_hostnames = options.accept_invalid_hostnames};
+  g_main_context_push_thread_default(handle.context);
+  GSource* deadline = nullptr;
+  if (options.timeout) {
+    deadline = g_timeout_source_new(static_cast<guint>(options.timeout->count()));
+    g_source_set_callback(deadline, on_deadline, &exchange, nullptr);
+    g_source_attach(deadline, handle.context);
+  }
+
+  const auto fail = [&](const GError* error, bool after_head) {
+    return std::unexpected(failure(exchange, error, after_head, options.timeout));
+  };
+  const auto run = [&]() -> std::expected<void, HttpFailure> {
+    bool keep_credentials = true;
+    for (int redirects = 0;; ++redirects) {
+      if (!is_web_scheme(g_uri_get_scheme(uri.get()))) {
+        return std::unexpected(HttpFailure{
+            "unsupported URL scheme `" + std::string(g_uri_get_scheme(uri.get())) + "`", false});
+      }
+      Ref<SoupMessage> message(soup_message_new_from_uri("GET", uri.get()));
+      soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
+      SoupMessageHeaders* request_headers = soup_message_get_request_headers(message.get());
+      for (const auto& [name, value] : headers) {
+        // Credentials meant for the first origin do not travel to another one.
+        if (!keep_credentials &&
+            (equals_ignoring_case(name, "Authorization") || equals_ignoring_case(name, "Cookie"))) {
+          continue;
+        }
+        soup_message_headers_append(request_headers, name.c_str(), value.c_str());
+      }
+      if (soup_message_headers_get_one(request_headers, "User-Agent") == nullptr) {
+        soup_message_headers_append(request_headers, "User-Agent", updater_user_agent().c_str());
+      }
+      g_signal_connect(message.get(), "accept-certificate", G_CALLBACK(on_accept_certificate),
+                       &exchange);
+
+      auto sent = await(handle.context, [&](GAsyncReadyCallback callback, gpointer data) {
+        soup_session_send_async(handle.session, message.get(), G_PRIORITY_DEFAULT,
+                                exchange.cancellable.get(), callback, data);
+      });
+      GError* error = nullptr;
+      Ref<GInputStream> body(soup_session_send_finish(handle.session, sent.get(), &error));
+      if (!body) {
+        const Error owned(error);
+        return fail(owned.get(), false);
+      }
+      const guint status = soup_message_get_status(message.get());
+      const char* location = soup_message_headers_get_one(
+          soup_message_get_response_headers(message.get()), "Location");
+      if (is_followed_redirect(status) && location != nullptr && *location != '\0') {
+        g_input_stream_close(body.get(), nullptr, nullptr);
+        if (redirects == kMaxRedirects) {
+          return std::unexpected(
+              HttpFailure{"Too many redirects: more than " + std::to_string(kMaxRedirects), false});
+        }
+        Uri next(g_uri_parse_relative(uri.get(), location, kUriFlags, &error));
+        if (!next) {
+          const Error owned(error);
+          return std::unexpected(HttpFailure{
+              "invalid redirect to `" + std::string(location) + "`: " + owned->message, false});
+        }
+        keep_credentials = keep_credentials && same_origin(uri.get(), next.get());
+        uri = std::move(next);
+        continue;
+      }
+
+      const ResponseHead head{static_cast<int>(status), response_headers(message.get())};
+      if (on_head(head) == Flow::stop) {
+        g_input_stream_close(body.get(), nullptr, nullptr);
+        return {};
+      }
+      std::unique_ptr<std::byte[]> buffer(new std::byte[kReadSize]);
+      for (;;) {
+        auto read = await(handle.context, [&](GAsyncReadyCallback callback, gpointer data) {
+          g_input_stream_read_async(body.get(), buffer.get(), kReadSize, G_PRIORITY_DEFAULT,
+                                    exchange.cancellable.get(), callback, data);
+        });
+        const gssize count = g_input_stream_read_finish(body.get(), read.get(), &error);
+        if (count < 0) {
+          const Error owned(error);
+          return fail(owned.get(), true);
+        }
+        if (count == 0) {
+          return {};
+        }
+        try {
+          on_chunk(std::span<const std::byte>(buffer.get(), static_cast<std::size_t>(count)));
+        } catch (const std::bad_alloc&) {
+          g_input_stream_close(body.get(), nullptr, nullptr);
+          return std::unexpected(HttpFailure{"Out of memory", true});
+        }
+      }
     }
-    header_list.release();
-    header_list.reset(extended);
+  };
+  auto outcome = run();
+  if (deadline != nullptr) {
+    g_source_destroy(deadline);
+    g_source_unref(deadline);
   }
-
-  Transfer transfer(on_head, on_chunk);
-  CURL* curl = handle_->curl;
-  handle_->error_detail[0] = '\0';
-  lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
-  lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-  lib.easy_setopt(curl, CURLOPT_HTTPHEADER, header_list.get());
-  lib.easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-  lib.easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  const CURLcode code = lib.easy_perform(curl);
-  // The header list and the transfer state die with this call; the handle must not keep them.
-  lib.easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-  lib.easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
-  lib.easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
-
-  if (transfer.out_of_memory) {
-    return std::unexpected(HttpFailure{lib.easy_strerror(CURLE_OUT_OF_MEMORY), true});
-  }
-  if (transfer.stopped) {
-    return {};
-  }
-  if (code == CURLE_OK) {
-    // A response without body bytes whose head looked like a redirect that was not followed.
-    transfer.deliver_head();
-    return {};
-  }
-  return std::unexpected(
-      HttpFailure{failure_message(lib, code, handle_->error_detail), transfer.head_delivered});
+  g_main_context_pop_thread_default(handle.context);
+  return outcome;
 }
 
 }  // namespace larkpost::update

@@ -27,10 +27,12 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
                                                                std::string_view value);
 
 struct ClientOptions {
-  // Total time limit of each request, from connecting to the last body byte.
+  // Total time limit of each request, from connecting to the last body byte, redirects included.
   std::optional<std::chrono::milliseconds> timeout;
-  // Proxy for every scheme, as URL text: "http", "https", "socks4", "socks4a", "socks5" or
-  // "socks5h". When unset no proxy is used, whatever the environment says.
+  // Proxy for every scheme and every host, as URL text: "http", "https", "socks4", "socks4a",
+  // "socks5" or "socks5h". When unset, the desktop's proxy settings decide, as they do for the
+  // web view: GLib's default proxy resolver (GNOME's or KDE's settings, or the environment's
+  // http_proxy, https_proxy and no_proxy).
   std::optional<std::string> proxy;
   bool accept_invalid_certs = false;
   bool accept_invalid_hostnames = false;
@@ -48,20 +50,23 @@ struct ResponseHead {
 enum class Flow { proceed, stop };
 
 struct HttpFailure {
-  // libcurl's description of the failure and its detail, e.g. "Couldn't connect to server:
-  // Failed to connect to 127.0.0.1 port 9 after 0 ms: Connection refused".
+  // What went wrong, as GLib's network stack describes it, e.g. "Could not connect to
+  // 127.0.0.1: Connection refused".
   std::string message;
   // True when the final response head had arrived, so the failure happened reading the body.
   bool after_head = false;
 };
 
-// A blocking HTTP client on libcurl. It follows up to 10 redirects, speaks only http and https,
-// and trusts the certificates named by SSL_CERT_FILE / SSL_CERT_DIR. One thread at a time may use
-// an instance; separate instances are independent.
+// A blocking HTTP client on libsoup, the web view's own HTTP library. It follows up to 10
+// redirects, speaks only http and https, and trusts the certificates of the file SSL_CERT_FILE
+// names (the TLS backend's system store when it is unset). Each instance has a session and a
+// main context of its own, which it iterates only inside get(): it never touches the thread's
+// or the program's main loop. One thread creates, uses and destroys an instance; separate
+// instances are independent.
 class HttpClient {
  public:
-  // Fails with libcurl's message when the client cannot be set up, and when the proxy's scheme is
-  // not one the client supports ("unsupported proxy scheme `{}`").
+  // Fails when the proxy's scheme is not one the client supports ("unsupported proxy scheme
+  // `{}`") and when the certificates of SSL_CERT_FILE cannot be read.
   [[nodiscard]] static std::expected<HttpClient, std::string> create(const ClientOptions& options);
 
   HttpClient(HttpClient&&) noexcept;

@@ -94,16 +94,17 @@ class PackagingTest(unittest.TestCase):
         # The libraries opened at run time are dependencies beside the linked ones: without an
         # AppIndicator library the program does not start.
         fields = run("dpkg-deb", "--field", packages[".deb"]).stdout
-        self.assertRegex(fields, r"\nDepends: libc6[^\n]*, libcurl4, "
+        self.assertRegex(fields, r"\nDepends: libc6[^\n]*, "
                                  r"libayatana-appindicator3-1 \| libappindicator3-1, "
                                  r"bubblewrap, xdg-dbus-proxy\n")
         self.assertNotIn("appindicator", re.sub(r"\nDepends: [^\n]*", "", fields))
+        self.assertNotIn("curl", fields)
         self.assertIn("\nRecommends: hunspell-en-us\n", fields)
         self.assertIn("\nSection: mail\n", fields)
         self.assertRegex(fields, r"\nMaintainer: [^\n<]+ <[^@\s]+@[^>\s]+>\n")
         self.assertRegex(fields, r"\nDescription: [^\n]+\n [^\n]+")
         requires = run("rpm", "-qp", "--requires", packages[".rpm"]).stdout.splitlines()
-        self.assertIn("libcurl.so.4()(64bit)", requires)
+        self.assertFalse([r for r in requires if "curl" in r], requires)
         self.assertIn("(libayatana-appindicator3.so.1()(64bit) or libappindicator3.so.1()(64bit))",
                       requires)
         self.assertIn("bubblewrap", requires)

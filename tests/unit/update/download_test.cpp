@@ -137,8 +137,7 @@ TEST_F(Download, FailuresKeepNothingAndCallNothing) {
   Seen cut;
   auto truncated = fetch(update_from(server_->http_url("/cut")), cut);
   ASSERT_FALSE(truncated);
-  EXPECT_TRUE(truncated.error().message.starts_with("Transferred a partial file"))
-      << truncated.error().message;
+  EXPECT_EQ(truncated.error().message, "Connection terminated unexpectedly");
   EXPECT_EQ(cut.finished, 0);
 
   Seen tampered;

@@ -160,7 +160,7 @@ TEST_F(UpdateCheck, EndpointOutcomesDecideWhetherToGoOn) {
   EXPECT_TRUE(after_unreachable && *after_unreachable) << error_of(after_unreachable);
 
   EXPECT_TRUE(error_of(check(config({server_->http_url("/fail"), unreachable})))
-                  .starts_with("Couldn't connect to server"));
+                  .starts_with("Could not connect to 127.0.0.1: Connection refused"));
   EXPECT_EQ(error_of(check(config({server_->http_url("/missing"), server_->http_url("/missing")}))),
             "Could not fetch a valid release JSON from the remote");
 
@@ -256,22 +256,34 @@ TEST_F(UpdateCheck, TrustComesFromTheConfiguredCertificates) {
 
   EXPECT_TRUE(check(config({by_name})));
   // The certificate names "localhost" only.
-  EXPECT_FALSE(check(config({by_address})));
+  EXPECT_EQ(error_of(check(config({by_address}))),
+            "Unacceptable TLS certificate (issued for another host name)");
   UpdateConfig relaxed = config({by_address});
   relaxed.dangerous_accept_invalid_hostnames = true;
   EXPECT_TRUE(check(relaxed)) << error_of(check(relaxed));
 
-  // Without the throw-away CA the server is not trusted, unless invalid certificates are accepted.
+  // Without the throw-away CA the server is not trusted, unless invalid certificates are
+  // accepted. The TLS layer resumes sessions with a server it already trusted without checking
+  // its certificate again, so this part asks a server this process has never reached.
+  TempDir other_tls;
+  ScriptedServer other(other_tls.path().string());
+  other.route("/latest.json", {{{"status", 204}}});
   const std::string saved = std::getenv("SSL_CERT_FILE");
   setenv("SSL_CERT_FILE", "/etc/ssl/certs/ca-certificates.crt", 1);
-  const auto untrusted = check(config({by_name}));
-  UpdateConfig accepting = config({by_name});
+  const auto untrusted = check(config({other.https_url("/latest.json")}));
+  UpdateConfig accepting = config({other.https_url("/latest.json")});
   accepting.dangerous_accept_invalid_certs = true;
   const auto accepted = check(accepting);
+  setenv("SSL_CERT_FILE", "/nonexistent/ca.pem", 1);
+  const auto unreadable = check(config({other.https_url("/latest.json")}));
   setenv("SSL_CERT_FILE", saved.c_str(), 1);
-  EXPECT_TRUE(error_of(untrusted).starts_with("SSL peer certificate or SSH remote key was not OK"))
-      << error_of(untrusted);
+  EXPECT_EQ(error_of(untrusted),
+            "Unacceptable TLS certificate (not issued by a trusted authority)");
   EXPECT_TRUE(accepted) << error_of(accepted);
+  EXPECT_TRUE(error_of(unreadable)
+                  .starts_with("the trusted certificates in /nonexistent/ca.pem "
+                               "could not be read: "))
+      << error_of(unreadable);
 }
 
 TEST_F(UpdateCheck, FollowsRedirectsAndUsesTheProxy) {
@@ -280,10 +292,30 @@ TEST_F(UpdateCheck, FollowsRedirectsAndUsesTheProxy) {
   server_->route("/moved", {{{"status", 307},
                              {"headers", {{"Location", server_->https_url("/latest.json")}}}}});
   server_->route("/latest.json", {ok(valid)});
-  auto redirected = check(config({server_->http_url("/old")}));
+  auto redirected =
+      check(config({server_->http_url("/old")}), {.headers = {{"Authorization", "Bearer t"}}});
   ASSERT_TRUE(redirected && *redirected) << error_of(redirected);
   EXPECT_EQ(targets(),
             (std::vector<std::string>{"http /old", "http /moved", "https /latest.json"}));
+  // Credentials stay with the origin they were given for.
+  const auto has_authorization = [](const json& request) {
+    return std::ranges::count(request["headers"], json{"Authorization", "Bearer t"}) == 1;
+  };
+  const json requests = server_->requests();
+  EXPECT_TRUE(has_authorization(requests[0]) && has_authorization(requests[1]));
+  EXPECT_FALSE(has_authorization(requests[2]));
+
+  // Ten redirects are followed; an eleventh is a failure of the request.
+  server_->reset();
+  server_->route("/latest.json", {ok(valid)});
+  for (int hop = 0; hop < 11; ++hop) {
+    const std::string next = hop == 10 ? "/latest.json" : "/hop" + std::to_string(hop + 1);
+    server_->route("/hop" + std::to_string(hop),
+                   {{{"status", 302}, {"headers", {{"Location", next}}}}});
+  }
+  EXPECT_TRUE(check(config({server_->http_url("/hop1")})));
+  EXPECT_EQ(error_of(check(config({server_->http_url("/hop0")}))),
+            "Too many redirects: more than 10");
 
   server_->reset();
   server_->route("/latest.json", {ok(valid)});
@@ -300,13 +332,16 @@ TEST_F(UpdateCheck, FollowsRedirectsAndUsesTheProxy) {
   EXPECT_EQ(
       error_of(check(config({server_->http_url("/latest.json")}), {.proxy = "ftp://127.0.0.1:1"})),
       "unsupported proxy scheme `ftp`");
+  const std::string refused = "http://127.0.0.1:" + std::to_string(closed_port());
+  EXPECT_EQ(error_of(check(config({server_->https_url("/latest.json")}), {.proxy = refused})),
+            "Could not connect to proxy server 127.0.0.1: Connection refused");
 }
 
 TEST_F(UpdateCheck, ATimeLimitEndsASlowRequest) {
   server_->route("/slow", {{{"status", 204}, {"delay", 3}}});
   auto outcome =
       check(config({server_->http_url("/slow")}), {.timeout = std::chrono::milliseconds(200)});
-  EXPECT_TRUE(error_of(outcome).starts_with("Timeout was reached")) << error_of(outcome);
+  EXPECT_EQ(error_of(outcome), "Request timed out after 200 ms");
 }
 
 }  // namespace
