@@ -90,15 +90,15 @@ std::string certificate_problems(GTlsCertificateFlags flags) {
   return text;
 }
 
-// One request on the client's own context: its cancellable, its deadline, and what the TLS check
-// refused.
+// One request on the client's own session and context: its cancellable, its time limit, and
+// what the TLS check refused.
 struct Exchange {
+  SoupSession* session;
   GMainContext* context;
+  const ClientOptions& options;
   Ref<GCancellable> cancellable{g_cancellable_new()};
   bool timed_out = false;
   GTlsCertificateFlags refused_certificate = static_cast<GTlsCertificateFlags>(0);
-  bool accept_invalid_certs = false;
-  bool accept_invalid_hostnames = false;
 };
 
 gboolean on_deadline(gpointer data) {
@@ -111,8 +111,8 @@ gboolean on_deadline(gpointer data) {
 gboolean on_accept_certificate(SoupMessage*, GTlsCertificate*, GTlsCertificateFlags errors,
                                gpointer data) {
   auto& exchange = *static_cast<Exchange*>(data);
-  if (exchange.accept_invalid_certs ||
-      (exchange.accept_invalid_hostnames && errors == G_TLS_CERTIFICATE_BAD_IDENTITY)) {
+  if (exchange.options.accept_invalid_certs ||
+      (exchange.options.accept_invalid_hostnames && errors == G_TLS_CERTIFICATE_BAD_IDENTITY)) {
     return TRUE;
   }
   exchange.refused_certificate = errors;
@@ -142,10 +142,10 @@ Ref<GAsyncResult> await(GMainContext* context, Start start) {
   return Ref<GAsyncResult>(pending.result);
 }
 
-HttpFailure failure(const Exchange& exchange, const GError* error, bool after_head,
-                    const std::optional<std::chrono::milliseconds>& timeout) {
+HttpFailure failure(const Exchange& exchange, const GError* error, bool after_head) {
   if (exchange.timed_out) {
-    return {"Request timed out after " + std::to_string(timeout->count()) + " ms", after_head};
+    return {"Request timed out after " + std::to_string(exchange.options.timeout->count()) + " ms",
+            after_head};
   }
   std::string message = error->message;
   if (exchange.refused_certificate != 0) {
@@ -173,6 +173,119 @@ HeaderList response_headers(SoupMessage* message) {
       },
       &headers);
   return headers;
+}
+
+// The final response to a GET of `uri`: the message with its status and headers, and its body.
+struct Response {
+  Ref<SoupMessage> message;
+  Ref<GInputStream> body;
+};
+
+Ref<SoupMessage> new_request(Exchange& exchange, GUri* uri, const HeaderList& headers,
+                             bool keep_credentials) {
+  Ref<SoupMessage> message(soup_message_new_from_uri("GET", uri));
+  soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
+  SoupMessageHeaders* request_headers = soup_message_get_request_headers(message.get());
+  for (const auto& [name, value] : headers) {
+    // Credentials meant for the first origin do not travel to another one.
+    if (!keep_credentials &&
+        (equals_ignoring_case(name, "Authorization") || equals_ignoring_case(name, "Cookie"))) {
+      continue;
+    }
+    soup_message_headers_append(request_headers, name.c_str(), value.c_str());
+  }
+  if (soup_message_headers_get_one(request_headers, "User-Agent") == nullptr) {
+    soup_message_headers_append(request_headers, "User-Agent", updater_user_agent().c_str());
+  }
+  g_signal_connect(message.get(), "accept-certificate", G_CALLBACK(on_accept_certificate),
+                   &exchange);
+  return message;
+}
+
+// Sends the request and follows redirects itself, to count them.
+std::expected<Response, HttpFailure> send_following_redirects(Exchange& exchange, Uri uri,
+                                                              const HeaderList& headers) {
+  bool keep_credentials = true;
+  for (int redirects = 0;; ++redirects) {
+    if (!is_web_scheme(g_uri_get_scheme(uri.get()))) {
+      return std::unexpected(HttpFailure{
+          "unsupported URL scheme `" + std::string(g_uri_get_scheme(uri.get())) + "`", false});
+    }
+    Response response{new_request(exchange, uri.get(), headers, keep_credentials), nullptr};
+    auto sent = await(exchange.context, [&](GAsyncReadyCallback callback, gpointer data) {
+      soup_session_send_async(exchange.session, response.message.get(), G_PRIORITY_DEFAULT,
+                              exchange.cancellable.get(), callback, data);
+    });
+    GError* error = nullptr;
+    response.body.reset(soup_session_send_finish(exchange.session, sent.get(), &error));
+    if (!response.body) {
+      const Error owned(error);
+      return std::unexpected(failure(exchange, owned.get(), false));
+    }
+    const guint status = soup_message_get_status(response.message.get());
+    const char* location = soup_message_headers_get_one(
+        soup_message_get_response_headers(response.message.get()), "Location");
+    if (!is_followed_redirect(status) || location == nullptr || *location == '\0') {
+      return response;
+    }
+    g_input_stream_close(response.body.get(), nullptr, nullptr);
+    if (redirects == kMaxRedirects) {
+      return std::unexpected(
+          HttpFailure{"Too many redirects: more than " + std::to_string(kMaxRedirects), false});
+    }
+    Uri next(g_uri_parse_relative(uri.get(), location, kUriFlags, &error));
+    if (!next) {
+      const Error owned(error);
+      return std::unexpected(HttpFailure{
+          "invalid redirect to `" + std::string(location) + "`: " + owned->message, false});
+    }
+    keep_credentials = keep_credentials && same_origin(uri.get(), next.get());
+    uri = std::move(next);
+  }
+}
+
+std::expected<void, HttpFailure> read_body(
+    Exchange& exchange, GInputStream* body,
+    const std::function<void(std::span<const std::byte>)>& on_chunk) {
+  std::unique_ptr<std::byte[]> buffer(new std::byte[kReadSize]);
+  for (;;) {
+    auto read = await(exchange.context, [&](GAsyncReadyCallback callback, gpointer data) {
+      g_input_stream_read_async(body, buffer.get(), kReadSize, G_PRIORITY_DEFAULT,
+                                exchange.cancellable.get(), callback, data);
+    });
+    GError* error = nullptr;
+    const gssize count = g_input_stream_read_finish(body, read.get(), &error);
+    if (count < 0) {
+      const Error owned(error);
+      return std::unexpected(failure(exchange, owned.get(), true));
+    }
+    if (count == 0) {
+      return {};
+    }
+    try {
+      on_chunk(std::span<const std::byte>(buffer.get(), static_cast<std::size_t>(count)));
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(HttpFailure{"Out of memory", true});
+    }
+  }
+}
+
+// The whole exchange: the request with its redirects, the final head, and the body unless
+// `on_head` declines it.
+std::expected<void, HttpFailure> receive(
+    Exchange& exchange, Uri uri, const HeaderList& headers,
+    const std::function<Flow(const ResponseHead&)>& on_head,
+    const std::function<void(std::span<const std::byte>)>& on_chunk) {
+  auto response = send_following_redirects(exchange, std::move(uri), headers);
+  if (!response) {
+    return std::unexpected(std::move(response.error()));
+  }
+  const ResponseHead head{static_cast<int>(soup_message_get_status(response->message.get())),
+                          response_headers(response->message.get())};
+  auto read = on_head(head) == Flow::stop ? std::expected<void, HttpFailure>()
+                                          : read_body(exchange, response->body.get(), on_chunk);
+  g_input_stream_close(response->body.get(), nullptr, nullptr);
+  return read;
 }
 
 }  // namespace
@@ -257,6 +370,9 @@ std::expected<HttpClient, std::string> HttpClient::create(const ClientOptions& o
   // view's network process does.
   handle->session = soup_session_new();
   g_main_context_pop_thread_default(handle->context);
+  // Without a time limit a request waits as long as its connection stays open; libsoup would
+  // give up after 60 seconds without traffic.
+  soup_session_set_timeout(handle->session, 0);
   // Bodies arrive as the server sends them: nothing asks for or undoes a content coding.
   soup_session_remove_feature_by_type(handle->session, SOUP_TYPE_CONTENT_DECODER);
   if (proxy) {
@@ -287,104 +403,15 @@ std::expected<void, HttpFailure> HttpClient::get(
   }
 
   Handle& handle = *handle_;
-  const ClientOptions& options = handle.options;
-  Exchange exchange{.context = handle.context,
-                    .accept_invalid_certs = options.accept_invalid_certs,
-                    .accept_invalid_hostnames = options.accept_invalid_hostnames};
+  Exchange exchange{handle.session, handle.context, handle.options};
   g_main_context_push_thread_default(handle.context);
   GSource* deadline = nullptr;
-  if (options.timeout) {
-    deadline = g_timeout_source_new(static_cast<guint>(options.timeout->count()));
+  if (handle.options.timeout) {
+    deadline = g_timeout_source_new(static_cast<guint>(handle.options.timeout->count()));
     g_source_set_callback(deadline, on_deadline, &exchange, nullptr);
     g_source_attach(deadline, handle.context);
   }
-
-  const auto fail = [&](const GError* error, bool after_head) {
-    return std::unexpected(failure(exchange, error, after_head, options.timeout));
-  };
-  const auto run = [&]() -> std::expected<void, HttpFailure> {
-    bool keep_credentials = true;
-    for (int redirects = 0;; ++redirects) {
-      if (!is_web_scheme(g_uri_get_scheme(uri.get()))) {
-        return std::unexpected(HttpFailure{
-            "unsupported URL scheme `" + std::string(g_uri_get_scheme(uri.get())) + "`", false});
-      }
-      Ref<SoupMessage> message(soup_message_new_from_uri("GET", uri.get()));
-      soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
-      SoupMessageHeaders* request_headers = soup_message_get_request_headers(message.get());
-      for (const auto& [name, value] : headers) {
-        // Credentials meant for the first origin do not travel to another one.
-        if (!keep_credentials &&
-            (equals_ignoring_case(name, "Authorization") || equals_ignoring_case(name, "Cookie"))) {
-          continue;
-        }
-        soup_message_headers_append(request_headers, name.c_str(), value.c_str());
-      }
-      if (soup_message_headers_get_one(request_headers, "User-Agent") == nullptr) {
-        soup_message_headers_append(request_headers, "User-Agent", updater_user_agent().c_str());
-      }
-      g_signal_connect(message.get(), "accept-certificate", G_CALLBACK(on_accept_certificate),
-                       &exchange);
-
-      auto sent = await(handle.context, [&](GAsyncReadyCallback callback, gpointer data) {
-        soup_session_send_async(handle.session, message.get(), G_PRIORITY_DEFAULT,
-                                exchange.cancellable.get(), callback, data);
-      });
-      GError* error = nullptr;
-      Ref<GInputStream> body(soup_session_send_finish(handle.session, sent.get(), &error));
-      if (!body) {
-        const Error owned(error);
-        return fail(owned.get(), false);
-      }
-      const guint status = soup_message_get_status(message.get());
-      const char* location = soup_message_headers_get_one(
-          soup_message_get_response_headers(message.get()), "Location");
-      if (is_followed_redirect(status) && location != nullptr && *location != '\0') {
-        g_input_stream_close(body.get(), nullptr, nullptr);
-        if (redirects == kMaxRedirects) {
-          return std::unexpected(
-              HttpFailure{"Too many redirects: more than " + std::to_string(kMaxRedirects), false});
-        }
-        Uri next(g_uri_parse_relative(uri.get(), location, kUriFlags, &error));
-        if (!next) {
-          const Error owned(error);
-          return std::unexpected(HttpFailure{
-              "invalid redirect to `" + std::string(location) + "`: " + owned->message, false});
-        }
-        keep_credentials = keep_credentials && same_origin(uri.get(), next.get());
-        uri = std::move(next);
-        continue;
-      }
-
-      const ResponseHead head{static_cast<int>(status), response_headers(message.get())};
-      if (on_head(head) == Flow::stop) {
-        g_input_stream_close(body.get(), nullptr, nullptr);
-        return {};
-      }
-      std::unique_ptr<std::byte[]> buffer(new std::byte[kReadSize]);
-      for (;;) {
-        auto read = await(handle.context, [&](GAsyncReadyCallback callback, gpointer data) {
-          g_input_stream_read_async(body.get(), buffer.get(), kReadSize, G_PRIORITY_DEFAULT,
-                                    exchange.cancellable.get(), callback, data);
-        });
-        const gssize count = g_input_stream_read_finish(body.get(), read.get(), &error);
-        if (count < 0) {
-          const Error owned(error);
-          return fail(owned.get(), true);
-        }
-        if (count == 0) {
-          return {};
-        }
-        try {
-          on_chunk(std::span<const std::byte>(buffer.get(), static_cast<std::size_t>(count)));
-        } catch (const std::bad_alloc&) {
-          g_input_stream_close(body.get(), nullptr, nullptr);
-          return std::unexpected(HttpFailure{"Out of memory", true});
-        }
-      }
-    }
-  };
-  auto outcome = run();
+  auto outcome = receive(exchange, std::move(uri), headers, on_head, on_chunk);
   if (deadline != nullptr) {
     g_source_destroy(deadline);
     g_source_unref(deadline);
