@@ -90,12 +90,38 @@ std::string certificate_problems(GTlsCertificateFlags flags) {
   return text;
 }
 
+// The certificates update requests trust: the file SSL_CERT_FILE named when the client was made.
+// They are read before the session's first TLS connection, so a plain-HTTP request never costs
+// the parsing of a trust store (some 4 MiB of heap for the system's).
+struct Trust {
+  std::optional<std::string> file;
+  bool applied = false;
+};
+
+std::expected<void, HttpFailure> apply_trust(SoupSession* session, Trust& trust) {
+  if (trust.applied || !trust.file) {
+    return {};
+  }
+  GError* error = nullptr;
+  Ref<GTlsDatabase> database(g_tls_file_database_new(trust.file->c_str(), &error));
+  if (!database) {
+    const Error owned(error);
+    return std::unexpected(HttpFailure{
+        "the trusted certificates in " + *trust.file + " could not be read: " + owned->message,
+        false});
+  }
+  soup_session_set_tls_database(session, database.get());
+  trust.applied = true;
+  return {};
+}
+
 // One request on the client's own session and context: its cancellable, its time limit, and
 // what the TLS check refused.
 struct Exchange {
   SoupSession* session;
   GMainContext* context;
   const ClientOptions& options;
+  Trust& trust;
   Ref<GCancellable> cancellable{g_cancellable_new()};
   bool timed_out = false;
   GTlsCertificateFlags refused_certificate = static_cast<GTlsCertificateFlags>(0);
@@ -211,6 +237,11 @@ std::expected<Response, HttpFailure> send_following_redirects(Exchange& exchange
       return std::unexpected(HttpFailure{
           "unsupported URL scheme `" + std::string(g_uri_get_scheme(uri.get())) + "`", false});
     }
+    if (g_ascii_strcasecmp(g_uri_get_scheme(uri.get()), "https") == 0) {
+      if (auto trusted = apply_trust(exchange.session, exchange.trust); !trusted) {
+        return std::unexpected(std::move(trusted.error()));
+      }
+    }
     Response response{new_request(exchange, uri.get(), headers, keep_credentials), nullptr};
     auto sent = await(exchange.context, [&](GAsyncReadyCallback callback, gpointer data) {
       soup_session_send_async(exchange.session, response.message.get(), G_PRIORITY_DEFAULT,
@@ -308,6 +339,7 @@ struct HttpClient::Handle {
   GMainContext* context = g_main_context_new();
   SoupSession* session = nullptr;
   ClientOptions options;
+  Trust trust;
 };
 
 std::string updater_user_agent() {
@@ -351,19 +383,11 @@ std::expected<HttpClient, std::string> HttpClient::create(const ClientOptions& o
                              options.proxy->substr(0, options.proxy->find(':')) + "`");
     }
   }
-  Ref<GTlsDatabase> trusted;
-  if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
-    GError* error = nullptr;
-    trusted.reset(g_tls_file_database_new(file, &error));
-    if (!trusted) {
-      const Error owned(error);
-      return std::unexpected("the trusted certificates in " + std::string(file) +
-                             " could not be read: " + owned->message);
-    }
-  }
-
   auto handle = std::make_unique<Handle>();
   handle->options = options;
+  if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
+    handle->trust.file = file;
+  }
   // The session belongs to the context that is the thread's default when it is made.
   g_main_context_push_thread_default(handle->context);
   // Without a proxy of its own the session keeps its default resolver, GLib's, as the web
@@ -379,9 +403,6 @@ std::expected<HttpClient, std::string> HttpClient::create(const ClientOptions& o
     // No hosts are exempt: the proxy serves every request.
     Ref<GProxyResolver> resolver(g_simple_proxy_resolver_new(proxy->c_str(), nullptr));
     soup_session_set_proxy_resolver(handle->session, resolver.get());
-  }
-  if (trusted) {
-    soup_session_set_tls_database(handle->session, trusted.get());
   }
   return HttpClient(std::move(handle));
 }
@@ -403,7 +424,7 @@ std::expected<void, HttpFailure> HttpClient::get(
   }
 
   Handle& handle = *handle_;
-  Exchange exchange{handle.session, handle.context, handle.options};
+  Exchange exchange{handle.session, handle.context, handle.options, handle.trust};
   g_main_context_push_thread_default(handle.context);
   GSource* deadline = nullptr;
   if (handle.options.timeout) {

@@ -66,7 +66,8 @@ struct HttpFailure {
 class HttpClient {
  public:
   // Fails when the proxy's scheme is not one the client supports ("unsupported proxy scheme
-  // `{}`") and when the certificates of SSL_CERT_FILE cannot be read.
+  // `{}`"). The certificates of SSL_CERT_FILE are read before the first HTTPS request, which
+  // fails when they cannot be.
   [[nodiscard]] static std::expected<HttpClient, std::string> create(const ClientOptions& options);
 
   HttpClient(HttpClient&&) noexcept;
