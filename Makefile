@@ -32,7 +32,7 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_stack_use_after_return=1:intercept_tls_get_a
   UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
 
-.PHONY: all deps release test-build test-sanitize run test bench fuzz package clean
+.PHONY: all deps release test-build test-sanitize fuzz-check run test bench fuzz package clean
 
 all: release
 
@@ -60,8 +60,18 @@ test-sanitize: deps
 run: release
 	$(BUILD)/release/larkpost-desktop
 
-# Every test of the test build, then the unit tests again under the sanitizers.
-test: release test-build
+# One small fuzz target built with clang, libFuzzer and the sanitizer runtimes, and run over its
+# seeds: a toolchain piece that is missing shows here in seconds, without the whole fuzz build.
+fuzz-check: deps
+	@$(CMAKE_GEN) -S . -B $(BUILD)/fuzz $(FUZZ_FLAGS) >/dev/null
+	@cmake --build $(BUILD)/fuzz --target fuzz-base64
+	@$(BUILD)/fuzz/fuzz/fuzz-base64 fuzz/corpus/base64/* >$(BUILD)/fuzz/check.log 2>&1 || \
+	  { cat $(BUILD)/fuzz/check.log; exit 1; }
+	@echo "fuzz-check: fuzz-base64 ran its $$(ls fuzz/corpus/base64 | wc -l) seeds"
+
+# The fuzz toolchain, every test of the test build, then the unit tests again under the
+# sanitizers.
+test: fuzz-check release test-build
 	scripts/with-desktop ctest --test-dir $(BUILD)/test --output-on-failure -j2
 	@$(MAKE) --no-print-directory test-sanitize
 
