@@ -32,7 +32,10 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_stack_use_after_return=1:intercept_tls_get_a
   UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
 
-.PHONY: all deps release test-build test-sanitize fuzz-check run test bench fuzz package clean
+UNIT_JOBS ?= $(shell nproc)
+
+.PHONY: all deps release test-configure test-build unit test-sanitize fuzz-check run test bench \
+  fuzz package clean
 
 all: release
 
@@ -44,10 +47,18 @@ release: deps
 	@cmake --build $(BUILD)/release
 
 # The test build trusts a throw-away update key of its own, so that tests can sign updates.
-test-build: deps
+test-configure: deps
 	@key=$$(scripts/test-update-key $(BUILD)/test/update-key) && \
 	  $(CMAKE_GEN) -S . -B $(BUILD)/test $(TEST_FLAGS) -DLARKPOST_UPDATE_PUBKEY=$$key >/dev/null
+
+test-build: test-configure
 	@cmake --build $(BUILD)/test
+
+# The fast loop: the unit tests alone, built and run in the test build (no program, no release
+# build, no end-to-end tests), UNIT_JOBS at a time.
+unit: test-configure
+	@cmake --build $(BUILD)/test --target unit-tests
+	scripts/with-desktop ctest --test-dir $(BUILD)/test -L unit --output-on-failure -j$(UNIT_JOBS)
 
 # The unit tests alone (no end-to-end tests, benchmarks, fuzz replayers or program) under the
 # sanitizers.
