@@ -6,7 +6,12 @@ ORIGIN_PORT := 18471
 CCACHE := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CMAKE_GEN := cmake -G Ninja -Wno-dev -DLARKPOST_WERROR=ON $(CCACHE)
 
-RELEASE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARKPOST_BUILD_TESTS=OFF
+# The release build carries line tables only (-g1): enough for a backtrace with files and lines,
+# and a fifth less to compile than full debug information, which packages strip anyway. The test
+# build keeps full debug information: the update tests find the build's public key there.
+LINE_TABLES := "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+RELEASE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINE_TABLES) -DLARKPOST_BUILD_TESTS=OFF
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLARKPOST_SERVICE_ORIGIN=http://127.0.0.1:$(ORIGIN_PORT) \
   -DLARKPOST_UPDATER_INSECURE_TRANSPORT=ON -DLARKPOST_TEST_HOOKS=ON \
