@@ -11,8 +11,13 @@ CMAKE_GEN := cmake -G Ninja -Wno-dev -DLARKPOST_WERROR=ON $(CCACHE)
 # build keeps full debug information: the update tests find the build's public key there.
 LINE_TABLES := "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-RELEASE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINE_TABLES) -DLARKPOST_BUILD_TESTS=OFF
-TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# The Makefile's builds are unity builds: each compiles a target's files in batches of eight,
+# parsing shared headers and compiling shared templates once per batch, which nearly halves a
+# whole build (a changed file recompiles its batch). HACKING.md says how to build file by file.
+UNITY := -DCMAKE_UNITY_BUILD=ON
+RELEASE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINE_TABLES) $(UNITY) \
+  -DLARKPOST_BUILD_TESTS=OFF
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(UNITY) \
   -DLARKPOST_SERVICE_ORIGIN=http://127.0.0.1:$(ORIGIN_PORT) \
   -DLARKPOST_UPDATER_INSECURE_TRANSPORT=ON -DLARKPOST_TEST_HOOKS=ON \
   -DLARKPOST_RELEASE_BINARY=$(CURDIR)/$(BUILD)/release/larkpost-desktop
