@@ -83,12 +83,13 @@ run: release
 
 # One small fuzz target built with clang, libFuzzer and the sanitizer runtimes, and run over its
 # seeds: a toolchain piece that is missing shows here in seconds, without the whole fuzz build.
+# The asset lookup's target also builds and runs the asset tool beside the instrumented code.
 fuzz-check: deps
 	@$(CMAKE_GEN) -S . -B $(BUILD)/fuzz $(FUZZ_FLAGS) >/dev/null
-	@cmake --build $(BUILD)/fuzz --target fuzz-base64
-	@$(BUILD)/fuzz/fuzz/fuzz-base64 fuzz/corpus/base64/* >$(BUILD)/fuzz/check.log 2>&1 || \
+	@cmake --build $(BUILD)/fuzz --target fuzz-asset_path
+	@$(BUILD)/fuzz/fuzz/fuzz-asset_path fuzz/corpus/asset_path/* >$(BUILD)/fuzz/check.log 2>&1 || \
 	  { cat $(BUILD)/fuzz/check.log; exit 1; }
-	@echo "fuzz-check: fuzz-base64 ran its $$(ls fuzz/corpus/base64 | wc -l) seeds"
+	@echo "fuzz-check: fuzz-asset_path ran its $$(ls fuzz/corpus/asset_path | wc -l) seeds"
 
 # The fuzz toolchain, every test of the test build, then the unit tests again under the
 # sanitizers.
