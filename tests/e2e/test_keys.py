@@ -50,9 +50,12 @@ class KeysTestCase(AppTestCase):
                        timeout=30)
         return app
 
-    def wait_for_page(self, app, path, timeout=WAIT_TIMEOUT):
+    def wait_for_page(self, app, path, timeout=WAIT_TIMEOUT, replacing=None):
+        """Waits for a complete document at `path` with its key log; with `replacing`, one other
+        than the document whose `window.marker` it is."""
+        unmarked = f" && window.marker !== '{replacing}'" if replacing else ""
         wait_until(lambda: try_eval(app, "return document.readyState === 'complete' && "
-                                         "Array.isArray(window.keys) && location.href")
+                                         f"Array.isArray(window.keys){unmarked} && location.href")
                    == ORIGIN + path, timeout,
                    what=lambda: f"the page {path}, last {app.uri()} after requests for "
                                 f"{[r.path for r in self.origin.requests]}")
@@ -85,11 +88,14 @@ class Navigation(KeysTestCase):
         for key, cache_control in [("ctrl+r", None), ("F5", None), ("ctrl+shift+r", "no-cache")]:
             with self.subTest(key=key):
                 before = len(self.origin.seen("/"))
+                app.eval("window.marker = 'before'")
                 press(key)
                 served = wait_until(lambda: self.origin.seen("/")[before:], WAIT_TIMEOUT,
                                     what=f"GET / again after {key}")
                 self.assertEqual(served[0].headers.get("Cache-Control"), cache_control)
-                self.wait_for_page(app, "/")
+                # The document that asked for the reload stays complete until the new one
+                # replaces it; the next key must reach the new one, not race its load.
+                self.wait_for_page(app, "/", replacing="before")
 
     def test_back_and_forward_move_through_history_and_do_nothing_without_it(self):
         app = self.start_on("/")
