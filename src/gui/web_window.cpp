@@ -58,8 +58,10 @@ GtkWidget* no_new_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer) {
 // through which the page's sandboxed web process reaches the accessibility bus, and it does so
 // before that process has exited: a process still setting up its accessibility connection (as
 // one is for a moment after it starts) then reports the lost bus on standard error. Ended first,
-// the process is gone before its proxy goes. It holds nothing to save: the page's data lives in
-// the network process.
+// the process is gone before its proxy goes; the proxy may still report, in one line of its own,
+// an answer of the bus it could no longer hand on. WebKit tells nothing of a web process's normal
+// exit that the program could wait for instead. The process holds nothing to save: the page's
+// data lives in the network process.
 void end_web_process(GtkWidget*, gpointer view) {
   webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view));
 }

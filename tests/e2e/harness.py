@@ -72,6 +72,22 @@ SERVICE_PAGE = (f"location.origin === {json.dumps(ORIGIN)} && "
                 f"document.getElementById('service') !== null && {_BRIDGE}")
 
 
+# WebKit's sandbox reaches the accessibility bus through a D-Bus proxy (xdg-dbus-proxy) that it
+# stops when the program ends. A web process that is still authenticating on that bus, as one is
+# for a moment after it starts, is gone by then (the window ends it on close), and the proxy
+# reports the reply it could not hand on. The line is the proxy's own and nothing of the
+# program's is lost; whatever else is written on standard error still counts.
+_SANDBOX_PROXY_TEARDOWN = re.compile(
+    r"\n?\*\* \(process:\d+\): WARNING \*\*: [\d:.]+: Error writing credentials to socket: "
+    r"Error sending message: Broken pipe\n")
+
+
+def program_stderr(text):
+    """What the program and its web processes wrote on standard error, without the sandbox's
+    D-Bus proxy reporting a web process that ended while it authenticated."""
+    return _SANDBOX_PROXY_TEARDOWN.sub("", text)
+
+
 def quiet_window():
     """Waits out QUIET_WINDOW, before a test looks once for what must not have happened."""
     time.sleep(QUIET_WINDOW)
@@ -217,7 +233,7 @@ class App:
 
     def wait(self, timeout=20):
         out, err = self.process.communicate(timeout=timeout)
-        self.stdout, self.stderr = out.decode(), err.decode()
+        self.stdout, self.stderr = out.decode(), program_stderr(err.decode())
         return self.process.returncode
 
     def close(self, window, timeout=15):
