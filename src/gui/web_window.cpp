@@ -1,6 +1,7 @@
 #include "gui/web_window.h"
 
 #include <type_traits>
+#include <vector>
 
 #include "core/support/test_events.h"
 #include "gui/kept_window_state.h"
@@ -84,32 +85,18 @@ void apply_size_limits(GtkWindow* window, const runtime::WindowConfig& config) {
   }
 }
 
-// The sizes at which desktops show a window's icon (panels, switchers, title bars). Handing X the
-// full 512-pixel image instead costs some 60 ms when the window is first mapped, for pixels no
-// desktop shows; launchers take the large icon from the installed icon file instead.
-constexpr int kWindowIconSizes[] = {128, 64, 48, 32, 16};
-
-void apply_icon(GtkWindow* window, const runtime::Image& icon) {
-  if (icon.rgba.empty()) {
-    return;
+void apply_icon(GtkWindow* window, const std::vector<runtime::Image>& sizes) {
+  GList* list = nullptr;
+  for (const auto& icon : sizes) {
+    // The pixels are static data of the program, so each pixbuf borrows them.
+    list = g_list_append(
+        list, gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                       icon.height, icon.width * 4, nullptr, nullptr));
   }
-  // The pixels are static data of the program, so the pixbuf borrows them.
-  GdkPixbuf* full =
-      gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                               icon.height, icon.width * 4, nullptr, nullptr);
-  GList* sizes = nullptr;
-  GdkPixbuf* previous = full;
-  for (int size : kWindowIconSizes) {
-    // Each size is scaled from the one before it, which keeps every step cheap.
-    GdkPixbuf* scaled = size < icon.width
-                            ? gdk_pixbuf_scale_simple(previous, size, size, GDK_INTERP_BILINEAR)
-                            : GDK_PIXBUF(g_object_ref(full));
-    sizes = g_list_append(sizes, scaled);
-    previous = scaled;
+  if (list != nullptr) {
+    gtk_window_set_icon_list(window, list);
   }
-  gtk_window_set_icon_list(window, sizes);
-  g_list_free_full(sizes, g_object_unref);
-  g_object_unref(full);
+  g_list_free_full(list, g_object_unref);
 }
 
 }  // namespace
@@ -147,7 +134,7 @@ WebWindow::WebWindow(const runtime::WindowConfig& config, const runtime::Context
   if (config.visible_on_all_workspaces) {
     gtk_window_stick(window_);
   }
-  apply_icon(window_, context.window_icon);
+  apply_icon(window_, context.window_icon_list);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web,

@@ -1,10 +1,13 @@
 #include "startup/app_context.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/assets/embedded_assets.h"
 #include "embed/larkpost_icon_png.h"
 #include "embed/larkpost_icon_rgba.h"
+#include "embed/larkpost_window_icons_rgba.h"
 #include "startup/configuration.h"
 
 namespace larkpost::startup {
@@ -22,6 +25,20 @@ runtime::Image icon_image() {
   };
 }
 
+// Each side's pixels follow the larger one's in the embedded list.
+std::vector<runtime::Image> window_icon_list() {
+  constexpr int kSides[] = {LARKPOST_WINDOW_ICON_SIDES};
+  const auto* pixels = reinterpret_cast<const std::uint8_t*>(larkpost_window_icons_rgba);
+  std::vector<runtime::Image> list;
+  std::size_t offset = 0;
+  for (int side : kSides) {
+    const auto length = static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4;
+    list.push_back({.rgba = {pixels + offset, length}, .width = side, .height = side, .png = {}});
+    offset += length;
+  }
+  return list;
+}
+
 }  // namespace
 
 runtime::Context build_app_context() {
@@ -29,6 +46,7 @@ runtime::Context build_app_context() {
   context.config = make_config_record();
   context.assets = &assets::embedded_assets();
   context.window_icon = icon_image();
+  context.window_icon_list = window_icon_list();
   // The tray shows the same pixels; Image copies share them.
   context.tray_icon = context.window_icon;
   context.package_info = make_package_info();

@@ -1,15 +1,44 @@
 // Decodes a PNG into raw 8-bit RGBA rows without padding, so the program embeds pixels that need
 // no decoding at start-up. Usage: larkpost-png-to-rgba <in.png> <out.rgba> <width> <height>
+// [<side> ...]. With sides, it writes instead the image scaled down to each square side in turn,
+// each scaled from the one before, one after the other.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+namespace {
+
+bool write_rows(std::FILE* out, GdkPixbuf* image) {
+  const int width = gdk_pixbuf_get_width(image);
+  const guchar* pixels = gdk_pixbuf_read_pixels(image);
+  const int stride = gdk_pixbuf_get_rowstride(image);
+  for (int row = 0; row < gdk_pixbuf_get_height(image); ++row) {
+    const auto length = static_cast<std::size_t>(width) * 4;
+    if (std::fwrite(pixels + static_cast<std::size_t>(row) * stride, 1, length, out) != length) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s <in.png> <out.rgba> <width> <height>\n", argv[0]);
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: %s <in.png> <out.rgba> <width> <height> [<side> ...]\n", argv[0]);
     return 2;
+  }
+  std::vector<int> sides;
+  for (int i = 5; i < argc; ++i) {
+    const int side = std::atoi(argv[i]);
+    if (side <= 0) {
+      std::fprintf(stderr, "%s: not a side in pixels\n", argv[i]);
+      return 2;
+    }
+    sides.push_back(side);
   }
   GError* error = nullptr;
   GdkPixbuf* image = gdk_pixbuf_new_from_file(argv[1], &error);
@@ -29,11 +58,19 @@ int main(int argc, char** argv) {
     std::perror(argv[2]);
     return 1;
   }
-  const guchar* pixels = gdk_pixbuf_read_pixels(image);
-  const int stride = gdk_pixbuf_get_rowstride(image);
-  for (int row = 0; row < height; ++row) {
-    std::fwrite(pixels + static_cast<std::size_t>(row) * stride, 1,
-                static_cast<std::size_t>(width) * 4, out);
+  bool written = true;
+  if (sides.empty()) {
+    written = write_rows(out, image);
+  } else {
+    GdkPixbuf* previous = GDK_PIXBUF(g_object_ref(image));
+    for (int side : sides) {
+      GdkPixbuf* scaled = gdk_pixbuf_scale_simple(previous, side, side, GDK_INTERP_BILINEAR);
+      g_object_unref(previous);
+      written = written && write_rows(out, scaled);
+      previous = scaled;
+    }
+    g_object_unref(previous);
   }
-  return std::fclose(out) == 0 ? 0 : 1;
+  g_object_unref(image);
+  return std::fclose(out) == 0 && written ? 0 : 1;
 }

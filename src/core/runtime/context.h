@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/runtime/config_record.h"
 
@@ -36,6 +37,8 @@ struct Context {
   ConfigRecord config;
   const assets::AssetSource* assets = nullptr;
   Image window_icon;
+  // The window icon at the sizes the window hands the window manager, largest first.
+  std::vector<Image> window_icon_list;
   Image tray_icon;
   PackageInfo package_info;
 };

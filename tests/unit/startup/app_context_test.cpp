@@ -2,7 +2,11 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "build_settings.h"
 #include "core/assets/asset_source.h"
@@ -79,6 +83,34 @@ TEST(AppContext, HoldsTheDecodedIconSharedWithTheTrayAndTheAssetTable) {
   ASSERT_NE(context.assets, nullptr);
   EXPECT_NE(context.assets->find("/index.html"), nullptr);
   EXPECT_EQ(context.package_info.package_name, "larkpost-desktop");
+}
+
+TEST(AppContext, HoldsTheWindowIconAtTheWindowManagersSizesScaledFromTheFullIcon) {
+  const auto context = build_app_context();
+  const auto& list = context.window_icon_list;
+  std::vector<int> sides;
+  for (const auto& icon : list) {
+    EXPECT_EQ(icon.width, icon.height);
+    EXPECT_EQ(icon.rgba.size(), static_cast<std::size_t>(icon.width) * icon.height * 4);
+    sides.push_back(icon.width);
+  }
+  EXPECT_EQ(sides, (std::vector<int>{128, 64, 48, 32, 16}));
+
+  // Each size is the one before it scaled down, starting from the full icon.
+  const auto& full = context.window_icon;
+  GdkPixbuf* previous =
+      gdk_pixbuf_new_from_data(full.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, full.width,
+                               full.height, full.width * 4, nullptr, nullptr);
+  for (const auto& icon : list) {
+    GdkPixbuf* scaled =
+        gdk_pixbuf_scale_simple(previous, icon.width, icon.height, GDK_INTERP_BILINEAR);
+    g_object_unref(previous);
+    ASSERT_EQ(gdk_pixbuf_get_rowstride(scaled), icon.width * 4);
+    const auto* pixels = gdk_pixbuf_read_pixels(scaled);
+    EXPECT_TRUE(std::equal(icon.rgba.begin(), icon.rgba.end(), pixels)) << icon.width;
+    previous = scaled;
+  }
+  g_object_unref(previous);
 }
 
 TEST(ContextThread, BuildsOnAThreadWithAnEightMebibyteStack) {
