@@ -72,20 +72,22 @@ SERVICE_PAGE = (f"location.origin === {json.dumps(ORIGIN)} && "
                 f"document.getElementById('service') !== null && {_BRIDGE}")
 
 
-# WebKit's sandbox reaches the accessibility bus through a D-Bus proxy (xdg-dbus-proxy) that it
-# stops when the program ends. A web process that is still authenticating on that bus, as one is
-# for a moment after it starts, is gone by then (the window ends it on close), and the proxy
-# reports the reply it could not hand on. The line is the proxy's own and nothing of the
-# program's is lost; whatever else is written on standard error still counts.
-_SANDBOX_PROXY_TEARDOWN = re.compile(
+# WebKit's sandbox helpers report on standard error when the program ends while a web process
+# is still starting, which a window closed within moments of showing can do: bwrap, still setting
+# up the process's sandbox, finds a socket of WebKit's run-time folder removed; the D-Bus proxy
+# (xdg-dbus-proxy) through which the process reaches the accessibility bus has a reply of the bus
+# that it cannot hand on, as the closing window ends the process. Those lines are the helpers'
+# own and nothing of the program's is lost; whatever else is written on standard error counts.
+_SANDBOX_TEARDOWN = re.compile(
     r"\n?\*\* \(process:\d+\): WARNING \*\*: [\d:.]+: Error writing credentials to socket: "
-    r"Error sending message: Broken pipe\n")
+    r"Error sending message: Broken pipe\n"
+    r"|bwrap: Can't open source [^\n]*/webkitgtk/[^\n]*: No such file or directory\n")
 
 
 def program_stderr(text):
-    """What the program and its web processes wrote on standard error, without the sandbox's
-    D-Bus proxy reporting a web process that ended while it authenticated."""
-    return _SANDBOX_PROXY_TEARDOWN.sub("", text)
+    """What the program and its web processes wrote on standard error, without the sandbox
+    helpers' reports of a web process that was still starting when the program ended."""
+    return _SANDBOX_TEARDOWN.sub("", text)
 
 
 def quiet_window():
