@@ -149,6 +149,9 @@ class SplashPage(WithoutService):
         app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
         window = app.wait_for_window()
         first = splash_loaded(app)
+        # A reload while the page's hand-over is still under way would reload the service's
+        # address, which fails, rather than the splash page.
+        app.wait_for_event(event="load", state="failed", uri=ORIGIN + "/")
         subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], check=True, timeout=30)
         press("ctrl+r")
         reloaded = wait_until(lambda: (lambda s: s if s and s[0] > first else None)(
