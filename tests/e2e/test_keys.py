@@ -144,20 +144,23 @@ class Navigation(KeysTestCase):
 
 
 class SplashPage(WithoutService):
+    # Handing over at once, a splash page would leave before its own load completes (the
+    # hand-over cancels it), and the reloaded document would never be complete.
+    hand_over_hold_ms = None
+
     def test_reload_reloads_the_splash_page(self):
         app = self.launch()
         app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
         window = app.wait_for_window()
         first = splash_loaded(app)
-        # A reload while the page's hand-over is still under way would reload the service's
-        # address, which fails, rather than the splash page.
-        app.wait_for_event(event="load", state="failed", uri=ORIGIN + "/")
         subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], check=True, timeout=30)
         press("ctrl+r")
-        reloaded = wait_until(lambda: (lambda s: s if s and s[0] > first else None)(
-            try_eval(app, "return document.readyState === 'complete' && "
-                          "[performance.timeOrigin, location.href]")),
-            WAIT_TIMEOUT, interval=0.02, what="the reloaded splash page")
+        state = "return [performance.timeOrigin, location.href, document.readyState]"
+        reloaded = wait_until(lambda: (lambda s: s if s and s[0] > first and s[2] == "complete"
+                                       else None)(try_eval(app, state)),
+                              WAIT_TIMEOUT, interval=0.02,
+                              what=lambda: f"the reloaded splash page after {first}, last "
+                                           f"{try_eval(app, state)}, events {app.events()}")
         self.assertEqual(reloaded[1], SPLASH)
 
 
