@@ -7,6 +7,8 @@
 #include "core/assets/embedded_assets.h"
 #include "embed/larkpost_icon_png.h"
 #include "embed/larkpost_icon_rgba.h"
+#include "embed/larkpost_tray_icon_png.h"
+#include "embed/larkpost_tray_icon_rgba.h"
 #include "embed/larkpost_window_icons_rgba.h"
 #include "startup/configuration.h"
 
@@ -22,6 +24,17 @@ runtime::Image icon_image() {
       .width = kIconSide,
       .height = kIconSide,
       .png = {reinterpret_cast<const std::uint8_t*>(larkpost_icon_png), larkpost_icon_png_size},
+  };
+}
+
+runtime::Image tray_icon_image() {
+  return {
+      .rgba = {reinterpret_cast<const std::uint8_t*>(larkpost_tray_icon_rgba),
+               larkpost_tray_icon_rgba_size},
+      .width = LARKPOST_TRAY_ICON_SIDE,
+      .height = LARKPOST_TRAY_ICON_SIDE,
+      .png = {reinterpret_cast<const std::uint8_t*>(larkpost_tray_icon_png),
+              larkpost_tray_icon_png_size},
   };
 }
 
@@ -47,8 +60,7 @@ runtime::Context build_app_context() {
   context.assets = &assets::embedded_assets();
   context.window_icon = icon_image();
   context.window_icon_list = window_icon_list();
-  // The tray shows the same pixels; Image copies share them.
-  context.tray_icon = context.window_icon;
+  context.tray_icon = tray_icon_image();
   context.package_info = make_package_info();
   return context;
 }

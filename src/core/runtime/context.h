@@ -39,6 +39,7 @@ struct Context {
   Image window_icon;
   // The window icon at the sizes the window hands the window manager, largest first.
   std::vector<Image> window_icon_list;
+  // The product icon at the status area's size.
   Image tray_icon;
   PackageInfo package_info;
 };

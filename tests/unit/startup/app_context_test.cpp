@@ -72,12 +72,11 @@ TEST(ConfigRecord, CarriesTheServiceSections) {
             nlohmann::json::array({"larkpost"}));
 }
 
-TEST(AppContext, HoldsTheDecodedIconSharedWithTheTrayAndTheAssetTable) {
+TEST(AppContext, HoldsTheDecodedIconAndTheAssetTable) {
   const auto context = build_app_context();
   EXPECT_EQ(context.window_icon.width, 512);
   EXPECT_EQ(context.window_icon.height, 512);
   EXPECT_EQ(context.window_icon.rgba.size(), 512u * 512u * 4u);
-  EXPECT_EQ(context.tray_icon.rgba.data(), context.window_icon.rgba.data());
   ASSERT_GE(context.window_icon.png.size(), 8u);
   EXPECT_EQ(context.window_icon.png[1], 'P');
   ASSERT_NE(context.assets, nullptr);
@@ -111,6 +110,27 @@ TEST(AppContext, HoldsTheWindowIconAtTheWindowManagersSizesScaledFromTheFullIcon
     previous = scaled;
   }
   g_object_unref(previous);
+}
+
+// The status area gets the icon at its own size, as a file's bytes, with the same pixels decoded.
+TEST(AppContext, HoldsTheTrayIconAtTheStatusAreasSizeAsPngAndPixels) {
+  const auto context = build_app_context();
+  const auto& tray = context.tray_icon;
+  EXPECT_EQ(tray.width, 128);
+  EXPECT_EQ(tray.height, 128);
+  ASSERT_EQ(tray.rgba.size(), 128u * 128u * 4u);
+
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  ASSERT_TRUE(gdk_pixbuf_loader_write(loader, tray.png.data(), tray.png.size(), nullptr));
+  ASSERT_TRUE(gdk_pixbuf_loader_close(loader, nullptr));
+  GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader);
+  ASSERT_EQ(gdk_pixbuf_get_width(decoded), 128);
+  ASSERT_EQ(gdk_pixbuf_get_height(decoded), 128);
+  ASSERT_TRUE(gdk_pixbuf_get_has_alpha(decoded));
+  ASSERT_EQ(gdk_pixbuf_get_rowstride(decoded), 128 * 4);
+  const auto* pixels = gdk_pixbuf_read_pixels(decoded);
+  EXPECT_TRUE(std::equal(tray.rgba.begin(), tray.rgba.end(), pixels));
+  g_object_unref(loader);
 }
 
 TEST(ContextThread, BuildsOnAThreadWithAnEightMebibyteStack) {
