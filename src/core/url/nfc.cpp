@@ -71,12 +71,13 @@ std::u32string apply_canonical_composition(const std::u32string& decomposed) {
   std::u32string output;
   output.reserve(decomposed.size());
   std::optional<std::size_t> starter;
-  // The combining class of the last code point kept after the starter, if any: a code point is
+  // The combining class of the last code point kept after the starter, or kNone: a code point is
   // blocked from the starter when that class is 0 or not below its own.
-  std::optional<std::uint8_t> last_class;
+  constexpr int kNone = -1;
+  int last_class = kNone;
   for (const char32_t code_point : decomposed) {
     const std::uint8_t ccc = canonical_combining_class(code_point);
-    const bool blocked = last_class && (*last_class == 0 || *last_class >= ccc);
+    const bool blocked = last_class != kNone && (last_class == 0 || last_class >= ccc);
     if (starter && !blocked) {
       if (const std::optional<char32_t> composite = compose(output[*starter], code_point)) {
         output[*starter] = *composite;
@@ -85,7 +86,7 @@ std::u32string apply_canonical_composition(const std::u32string& decomposed) {
     }
     if (ccc == 0) {
       starter = output.size();
-      last_class.reset();
+      last_class = kNone;
     } else {
       last_class = ccc;
     }
