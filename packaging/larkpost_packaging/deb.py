@@ -11,8 +11,10 @@ from . import tree
 from .failure import PackagingError
 
 # Opened at run time, so no linker dependency names them: the status-area library, without which
-# the program does not start; and the programs WebKit runs web content's sandbox with.
-RUN_TIME_DEPENDS = "libayatana-appindicator3-1 | libappindicator3-1, bubblewrap, xdg-dbus-proxy"
+# the program does not start; the archive reader and libsodium, which unpack and verify updates;
+# and the programs WebKit runs web content's sandbox with.
+RUN_TIME_DEPENDS = ("libayatana-appindicator3-1 | libappindicator3-1, libarchive13, libsodium23, "
+                    "bubblewrap, xdg-dbus-proxy")
 SECTION = "mail"
 # The spell checker falls back to the en_US dictionary.
 RECOMMENDS = "hunspell-en-us"

@@ -14,6 +14,9 @@ RELEASE = "1"
 # either family, without which the program does not start.
 RUN_TIME_REQUIRES = (
     "(libayatana-appindicator3.so.1()(64bit) or libappindicator3.so.1()(64bit))",
+    # The archive reader and libsodium unpack and verify updates.
+    "libarchive.so.13()(64bit)",
+    "libsodium.so.23()(64bit)",
     # WebKit runs web content in its bubblewrap sandbox.
     "bubblewrap",
     "xdg-dbus-proxy",

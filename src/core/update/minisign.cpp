@@ -167,20 +167,33 @@ std::expected<void, UpdateError> verify(std::span<const std::byte> package,
 
   std::optional<crypto::Blake2b512Digest> digest;
   if (signature->prehashed) {
-    digest = crypto::blake2b_512(package);
+    auto hashed = crypto::blake2b_512(package);
+    if (!hashed) {
+      return std::unexpected(error(hashed.error()));
+    }
+    digest = *hashed;
   }
   const std::span<const std::byte> message = digest ? std::span<const std::byte>(*digest) : package;
-  if (!crypto::ed25519_verify(signature->signature, message, key->key)) {
-    return std::unexpected(error("The signature verification failed"));
+  const auto check =
+      [&key](const crypto::Ed25519Signature& by,
+             std::span<const std::byte> signed_bytes) -> std::expected<void, UpdateError> {
+    const auto valid = crypto::ed25519_verify(by, signed_bytes, key->key);
+    if (!valid) {
+      return std::unexpected(error(valid.error()));
+    }
+    if (!*valid) {
+      return std::unexpected(error("The signature verification failed"));
+    }
+    return {};
+  };
+  if (auto checked = check(signature->signature, message); !checked) {
+    return checked;
   }
 
   std::vector<std::byte> global_message(signature->signature.begin(), signature->signature.end());
   const auto comment = std::as_bytes(std::span(signature->trusted_comment));
   global_message.insert(global_message.end(), comment.begin(), comment.end());
-  if (!crypto::ed25519_verify(signature->global_signature, global_message, key->key)) {
-    return std::unexpected(error("The signature verification failed"));
-  }
-  return {};
+  return check(signature->global_signature, global_message);
 }
 
 }  // namespace larkpost::update

@@ -92,11 +92,12 @@ class PackagingTest(unittest.TestCase):
                 self.assertEqual(run(program).stdout, letters + "\n")
                 self.assertTrue(os.path.isfile(os.path.join(root, tree.LIBRARY)))
         # The libraries opened at run time are dependencies beside the linked ones: without an
-        # AppIndicator library the program does not start.
+        # AppIndicator library the program does not start, and without the archive reader and
+        # libsodium no update can be installed.
         fields = run("dpkg-deb", "--field", packages[".deb"]).stdout
         self.assertRegex(fields, r"\nDepends: libc6[^\n]*, "
                                  r"libayatana-appindicator3-1 \| libappindicator3-1, "
-                                 r"bubblewrap, xdg-dbus-proxy\n")
+                                 r"libarchive13, libsodium23, bubblewrap, xdg-dbus-proxy\n")
         self.assertNotIn("appindicator", re.sub(r"\nDepends: [^\n]*", "", fields))
         self.assertNotIn("curl", fields)
         self.assertIn("\nRecommends: hunspell-en-us\n", fields)
@@ -107,7 +108,8 @@ class PackagingTest(unittest.TestCase):
         self.assertFalse([r for r in requires if "curl" in r], requires)
         self.assertIn("(libayatana-appindicator3.so.1()(64bit) or libappindicator3.so.1()(64bit))",
                       requires)
-        self.assertIn("bubblewrap", requires)
+        for library in ("libarchive.so.13()(64bit)", "libsodium.so.23()(64bit)", "bubblewrap"):
+            self.assertIn(library, requires)
         self.assertIn("xdg-dbus-proxy", requires)
 
     def test_a_version_the_changelog_does_not_open_with_is_not_packaged(self):
