@@ -4,21 +4,33 @@
 // of this document: the application attributes a message to the document that sent it, even
 // while the web view is already loading the next one. Answers come back through the deliver
 // function, which passes on only those for this document.
+//
+// The message route is the fallback for pages whose scheme route fails, so the handler and the
+// id are taken when the document first sends, not in every document at its start: a page that
+// never uses the route does not pay for them (over 1 MiB of its web process). Page scripts cannot
+// reach this world's objects, so a handler looked up then is the same one.
 (function () {
   "use strict";
-  const handler = window.webkit.messageHandlers[__MESSAGE_HANDLER__];
   const url = location.href;
-  const id = Array.from(crypto.getRandomValues(new Uint8Array(16)), (byte) =>
-    byte.toString(16).padStart(2, "0"),
-  ).join("");
+  let id;
+  const documentId = () => {
+    if (id === undefined) {
+      id = Array.from(crypto.getRandomValues(new Uint8Array(16)), (byte) =>
+        byte.toString(16).padStart(2, "0"),
+      ).join("");
+    }
+    return id;
+  };
   document.addEventListener(__SEND_EVENT__, (event) => {
     if (typeof event.detail === "string") {
-      handler.postMessage(JSON.stringify({ url, document: id, text: event.detail }));
+      const handler = window.webkit.messageHandlers[__MESSAGE_HANDLER__];
+      handler.postMessage(JSON.stringify({ url, document: documentId(), text: event.detail }));
     }
   });
   Object.defineProperty(globalThis, __DELIVER_FUNCTION__, {
-    value: (documentId, answer) => {
-      if (documentId === id) {
+    value: (answeredDocument, answer) => {
+      // Before its first message a document has no id, and no answer can be for it.
+      if (id !== undefined && answeredDocument === id) {
         document.dispatchEvent(new CustomEvent(__ANSWER_EVENT__, { detail: answer }));
       }
     },
