@@ -10,6 +10,7 @@
 #include "core/window/sandbox_decision.h"
 #include "gui/colour_scheme.h"
 #include "gui/dock_count.h"
+#include "gui/start_up_memory.h"
 #include "gui/test_hooks.h"
 #include "gui/web_context.h"
 
@@ -131,6 +132,7 @@ void GtkRuntime::create_windows() {
     if (main && !presence_.service_origin.empty()) {
       show_unread_count_on_dock(window->web_view(), presence_.desktop_entry,
                                 presence_.service_origin);
+      release_start_up_memory(window->web_view(), presence_.service_origin);
     }
     bridge_->attach(window->web_view(), config.label, runtime::AppHandle(shared_from_this()));
     gtk_application_add_window(app_, window->window());
