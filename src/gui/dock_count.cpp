@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "core/url/url.h"
 #include "core/window/unread_count.h"
+#include "gui/service_pages.h"
 
 namespace larkpost::gui {
 
@@ -73,13 +73,8 @@ gboolean on_settled(gpointer data) {
 }
 
 std::optional<int> page_count(WebKitWebView* view, const std::string& service_origin) {
-  const char* uri = webkit_web_view_get_uri(view);
   const char* title = webkit_web_view_get_title(view);
-  if (uri == nullptr || title == nullptr) {
-    return std::nullopt;
-  }
-  const auto page = url::parse(uri);
-  if (!page || page->origin() != service_origin) {
+  if (title == nullptr || !shows_page_of(view, service_origin)) {
     return std::nullopt;
   }
   return window::unread_count_in_title(title);
@@ -120,9 +115,7 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
 
 void show_unread_count_on_dock(WebKitWebView* view, const std::string& desktop_entry,
                                const std::string& service_origin) {
-  const auto origin = url::parse(service_origin);
-  auto* dock =
-      new DockCount("application://" + desktop_entry, origin ? origin->origin() : service_origin);
+  auto* dock = new DockCount("application://" + desktop_entry, serialised_origin(service_origin));
   g_object_set_data_full(G_OBJECT(view), kDataKey, dock,
                          [](gpointer data) { delete static_cast<DockCount*>(data); });
   g_signal_connect(view, "notify::title", G_CALLBACK(on_page_changed), dock);

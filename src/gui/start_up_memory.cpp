@@ -2,24 +2,17 @@
 
 #include <malloc.h>
 
-#include "core/url/url.h"
+#include "gui/service_pages.h"
 
 namespace larkpost::gui {
 
 namespace {
 
-constexpr const char* kDataKey = "larkpost-start-up-memory";
-
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_FINISHED) {
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer origin) {
+  if (event != WEBKIT_LOAD_FINISHED || !shows_page_of(view, *static_cast<std::string*>(origin))) {
     return;
   }
-  const char* uri = webkit_web_view_get_uri(view);
-  const auto page = url::parse(uri != nullptr ? uri : "");
-  if (!page || page->origin() != *static_cast<const std::string*>(data)) {
-    return;
-  }
-  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed), data);
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed), origin);
   // After the load's other handlers, whose work is part of start-up too.
   g_idle_add(
       [](gpointer) {
@@ -32,11 +25,11 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 }  // namespace
 
 void release_start_up_memory(WebKitWebView* view, const std::string& service_origin) {
-  const auto origin = url::parse(service_origin);
-  auto* wanted = new std::string(origin ? origin->origin() : service_origin);
-  g_object_set_data_full(G_OBJECT(view), kDataKey, wanted,
-                         [](gpointer data) { delete static_cast<std::string*>(data); });
-  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), wanted);
+  g_signal_connect_data(
+      view, "load-changed", G_CALLBACK(on_load_changed),
+      new std::string(serialised_origin(service_origin)),
+      [](gpointer origin, GClosure*) { delete static_cast<std::string*>(origin); },
+      G_CONNECT_DEFAULT);
 }
 
 }  // namespace larkpost::gui
