@@ -97,4 +97,27 @@ std::u32string to_code_points(std::string_view input) {
   return output;
 }
 
+std::string to_utf8(std::u32string_view code_points) {
+  std::string output;
+  output.reserve(code_points.size());
+  for (char32_t code_point : code_points) {
+    if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) {
+      code_point = U'\uFFFD';
+    }
+    if (code_point < 0x80) {
+      output.push_back(static_cast<char>(code_point));
+      continue;
+    }
+    // The lead byte marks how many continuation bytes follow; each of those carries 6 bits.
+    constexpr unsigned char kLeadMarks[] = {0x00, 0xC0, 0xE0, 0xF0};
+    const int continuations = code_point < 0x800 ? 1 : code_point < 0x10000 ? 2 : 3;
+    output.push_back(
+        static_cast<char>(kLeadMarks[continuations] | (code_point >> (6 * continuations))));
+    for (int k = continuations - 1; k >= 0; --k) {
+      output.push_back(static_cast<char>(0x80 | ((code_point >> (6 * k)) & 0x3F)));
+    }
+  }
+  return output;
+}
+
 }  // namespace larkpost::support

@@ -14,5 +14,7 @@ namespace larkpost::support {
 [[nodiscard]] std::string to_well_formed_utf8(std::string_view input);
 // The code points of `input`, each maximal ill-formed subpart read as U+FFFD.
 [[nodiscard]] std::u32string to_code_points(std::string_view input);
+// `code_points` in UTF-8, a surrogate or a value beyond U+10FFFF written as U+FFFD.
+[[nodiscard]] std::string to_utf8(std::u32string_view code_points);
 
 }  // namespace larkpost::support

@@ -41,7 +41,8 @@ std::expected<Host, std::string> host_parse(std::string_view input, bool is_opaq
     return opaque_host_parse(input);
   }
   // 3. Assert: input is not the empty string.
-  // 4. Let domain be the result of running UTF-8 decode without BOM on the percent-decoding of
+  // 4. If input contains a percent-encoded byte, domain-percent-encoded validation error.
+  // 5. Let domain be the result of running UTF-8 decode without BOM on the percent-decoding of
   //    input.
   //    (The input is well-formed already, so only what percent-decoding gives is checked.)
   std::string decoded;
@@ -53,17 +54,17 @@ std::expected<Host, std::string> host_parse(std::string_view input, bool is_opaq
     }
     domain = decoded;
   }
-  // 5. Let asciiDomain be the result of running domain to ASCII with domain and false.
-  // 6. If asciiDomain is failure, then return failure.
-  std::expected<std::string, std::string> ascii_domain = domain_to_ascii(domain);
+  // 6. Let asciiDomain be the result of running domain parser with domain and false.
+  // 7. If asciiDomain is failure, then return failure.
+  std::expected<std::string, std::string> ascii_domain = domain_parse(domain);
   if (!ascii_domain) {
     return std::unexpected(std::move(ascii_domain.error()));
   }
-  // 7. If asciiDomain ends in a number, then return the result of IPv4 parsing asciiDomain.
+  // 8. If asciiDomain ends in a number, then return the result of IPv4 parsing asciiDomain.
   if (ends_in_a_number(*ascii_domain)) {
     return ipv4_parse(*ascii_domain);
   }
-  // 8. Return asciiDomain.
+  // 9. Return asciiDomain.
   return std::move(*ascii_domain);
 }
 

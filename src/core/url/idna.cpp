@@ -30,20 +30,6 @@ bool is_ascii(std::string_view domain) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Whether strictly splitting `domain` on U+002E (.) gives an item that starts with an ASCII
-// case-insensitive match for "xn--".
-bool has_ace_prefixed_label(std::string_view domain) {
-  for (std::size_t start = 0; start <= domain.size();) {
-    const std::size_t stop = std::min(domain.find('.', start), domain.size());
-    const std::string_view label = domain.substr(start, stop - start);
-    if (ascii_case_insensitive_equal(label.substr(0, kAsciiAcePrefix.size()), kAsciiAcePrefix)) {
-      return true;
-    }
-    start = stop + 1;
-  }
-  return false;
-}
-
 std::string ascii_lowercase(std::string_view domain) {
   std::string lowered(domain);
   for (char& c : lowered) {
@@ -178,12 +164,15 @@ std::optional<std::vector<std::u32string>> process_domain(std::u32string_view do
   return labels;
 }
 
-// https://www.unicode.org/reports/tr46/#ToASCII
-std::expected<std::string, std::string> uts46_to_ascii(std::string_view domain_name) {
+// https://url.spec.whatwg.org/#domain-parser-toascii with beStrict false: UTS #46 ToASCII,
+// https://www.unicode.org/reports/tr46/#ToASCII, with CheckHyphens=false, CheckBidi=true,
+// CheckJoiners=true, UseSTD3ASCIIRules=false, Transitional_Processing=false,
+// VerifyDnsLength=false and IgnoreInvalidPunycode=false.
+std::expected<std::string, std::string> domain_parser_to_ascii(std::string_view domain) {
   // 1. To the input domain_name, apply the Processing Steps with the flags given.
   // 2. Break the result into labels at U+002E FULL STOP.
   const std::optional<std::vector<std::u32string>> labels =
-      process_domain(support::to_code_points(domain_name));
+      process_domain(support::to_code_points(domain));
   if (!labels) {
     return std::unexpected(kInvalidDomain);
   }
@@ -212,29 +201,58 @@ std::expected<std::string, std::string> uts46_to_ascii(std::string_view domain_n
 
 }  // namespace
 
-std::expected<std::string, std::string> domain_to_ascii(std::string_view domain) {
-  // 1. Let result be the result of running UTS #46's ToASCII with the flags above.
-  //    If beStrict is false, domain is an ASCII string, and strictly splitting domain on U+002E
-  //    (.) does not produce any item that starts with an ASCII case-insensitive match for "xn--",
-  //    this step is equivalent to ASCII lowercasing domain.
-  // 2. If result is a failure value, domain-to-ASCII validation error, return failure.
+std::expected<std::string, std::string> domain_parse(std::string_view domain) {
+  // 1. Let strictResult be the result of running domain parser ToASCII with domain and true.
+  // 2. If strictResult is a failure value, domain-to-ASCII validation error.
+  // 3. If beStrict is true: if strictResult is a failure value, then return failure; return
+  //    strictResult.
+  //    With beStrict false, strictResult serves only the validation error, and validation errors
+  //    are not reported, so the strict ToASCII is not run.
+  // 4. Let result be null.
+  // 5. If domain is an ASCII string, then set result to domain, lowercased.
+  //    Whatever ToASCII would say of its "xn--" labels: links on the web name hosts such as
+  //    xn--8i7caa.example, whose label decodes to code points that UTS #46 maps.
+  // 6. Otherwise: set result to the result of running domain parser ToASCII with domain and
+  //    false; if result is a failure value, then return failure.
   std::expected<std::string, std::string> result =
-      is_ascii(domain) && !has_ace_prefixed_label(domain) ? ascii_lowercase(domain)
-                                                          : uts46_to_ascii(domain);
+      is_ascii(domain) ? ascii_lowercase(domain) : domain_parser_to_ascii(domain);
   if (!result) {
     return result;
   }
-  // 3. If result is the empty string, domain-to-ASCII validation error, return failure.
+  // 7. If result is the empty string, then return failure.
   if (result->empty()) {
     return std::unexpected(kInvalidDomain);
   }
-  // 4. If result contains a forbidden domain code point, domain-invalid-code-point validation
-  //    error, return failure.
+  // 8. If result contains a forbidden domain code point, then return failure.
   if (find_first_in(*result, kForbiddenDomainCodePoints, 0) != result->size()) {
     return std::unexpected("invalid URL: forbidden code point in host");
   }
-  // 6. Return result.
+  // 9. Return result.
   return result;
+}
+
+std::string domain_to_unicode(std::string_view domain) {
+  // 1. Let result be the result of running Unicode ToUnicode with domain_name set to domain,
+  //    CheckHyphens=false, CheckBidi=true, CheckJoiners=true, UseSTD3ASCIIRules=false,
+  //    Transitional_Processing=false and IgnoreInvalidPunycode=false.
+  //    (https://www.unicode.org/reports/tr46/#ToUnicode: the Processing Steps, whose result is
+  //    the labels in their Unicode form, joined by U+002E FULL STOP.)
+  const std::optional<std::vector<std::u32string>> labels =
+      process_domain(support::to_code_points(domain));
+  // 2. If an error was recorded, then return domain.
+  //    So a host the domain parser kept as it was, such as xn--8i7caa.example, shows as it was.
+  if (!labels) {
+    return std::string(domain);
+  }
+  // 3. Return result.
+  std::u32string result;
+  for (std::size_t i = 0; i < labels->size(); ++i) {
+    if (i > 0) {
+      result.push_back(kFullStop);
+    }
+    result.append((*labels)[i]);
+  }
+  return support::to_utf8(result);
 }
 
 }  // namespace larkpost::url

@@ -31,5 +31,14 @@ TEST(Utf8, ReplacesEachMaximalIllFormedSubpart) {
   }
 }
 
+// The last code point of each length and the first of the next, and what cannot be encoded.
+TEST(Utf8, EncodesCodePointsAndReplacesWhatIsNoScalarValue) {
+  const std::u32string code_points = {0x7F, 0x80, 0x7FF, 0x800, 0xFFFF, 0x10000, 0x10FFFF};
+  const std::string utf8 = to_utf8(code_points);
+  EXPECT_EQ(utf8, "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF");
+  EXPECT_EQ(to_code_points(utf8), code_points);
+  EXPECT_EQ(to_utf8(U"a\xD800\x110000"), "a\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 }  // namespace
 }  // namespace larkpost::support

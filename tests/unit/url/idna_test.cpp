@@ -1,7 +1,8 @@
-// Domain to ASCII: what UTS #46 of Unicode 16 changed from the Unicode 15 that ICU 72 had, the
-// mapping, normalization, Punycode and validity steps, each with the case that shows its fault, and
-// the ASCII domains with an "xn--" label, which go through all of those steps too. Expected
-// Punycode comes from RFC 3492 encoders other than ours.
+// The domain parser and domain to Unicode: what UTS #46 of Unicode 16 changed from the Unicode 15
+// that ICU 72 had, the mapping, normalization, Punycode and validity steps of a domain that is not
+// all ASCII, each with the case that shows its fault, and the ASCII domains, which are only
+// lower-cased, "xn--" labels and all. Expected Punycode comes from RFC 3492 encoders other than
+// ours.
 
 #include <string>
 
@@ -15,7 +16,7 @@ namespace {
 struct Case {
   const char* why;
   const char* domain;
-  const char* ascii;
+  const char* expected;
 };
 
 struct Refusal {
@@ -28,18 +29,18 @@ constexpr const char* kInvalid = "invalid URL: invalid domain name";
 constexpr const char* kForbidden = "invalid URL: forbidden code point in host";
 
 void expect_ascii(const Case& c) {
-  const auto result = domain_to_ascii(c.domain);
+  const auto result = domain_parse(c.domain);
   ASSERT_TRUE(result.has_value()) << c.why << ": " << result.error();
-  EXPECT_EQ(*result, c.ascii) << c.why;
+  EXPECT_EQ(*result, c.expected) << c.why;
 }
 
 void expect_refusal(const Refusal& c) {
-  const auto result = domain_to_ascii(c.domain);
+  const auto result = domain_parse(c.domain);
   ASSERT_FALSE(result.has_value()) << c.why << ": gave " << *result;
   EXPECT_EQ(result.error(), c.error) << c.why;
 }
 
-TEST(DomainToAscii, FollowsTheChangesOfUnicode16) {
+TEST(DomainParser, FollowsTheChangesOfUnicode16) {
   const Case cases[] = {
       {"U+1E9E maps to ß, which stays", "\u1E9E.com", "xn--zca.com"},
       {"Georgian capital U+10A0 maps to U+2D00", "\u10A0.com", "xn--rkj.com"},
@@ -62,7 +63,7 @@ TEST(DomainToAscii, FollowsTheChangesOfUnicode16) {
   }
 }
 
-TEST(DomainToAscii, MapsNormalizesAndEncodesEachLabel) {
+TEST(DomainParser, MapsNormalizesAndEncodesEachLabel) {
   const Case cases[] = {
       {"upper case maps to lower case", "B\u00C4R.COM", "xn--br-via.com"},
       {"ideographic and full-width full stops separate labels", "\uFF21\u3002\u00E4\uFF0Ecom",
@@ -82,7 +83,7 @@ TEST(DomainToAscii, MapsNormalizesAndEncodesEachLabel) {
   }
 }
 
-TEST(DomainToAscii, RefusesFaultsWithTheirMessages) {
+TEST(DomainParser, RefusesFaultsWithTheirMessages) {
   const Refusal cases[] = {
       {"a disallowed code point", "a\uFFFDb.com", kInvalid},
       {"an unassigned code point", "a\U000E0080.com", kInvalid},
@@ -110,40 +111,66 @@ TEST(DomainToAscii, RefusesFaultsWithTheirMessages) {
   }
 }
 
-// Only an ASCII domain none of whose labels starts with "xn--", in any case, may skip UTS #46: the
-// others have each such label decoded, checked as a U-label and encoded again.
-TEST(DomainToAscii, DecodesAndChecksTheXnLabelsOfAnAsciiDomain) {
+// An ASCII domain is only lower-cased, whatever UTS #46 ToASCII would say of its "xn--" labels;
+// only an empty result or a forbidden domain code point refuses it.
+TEST(DomainParser, LowerCasesAnAsciiDomainWhateverItsXnLabels) {
   const std::string long_label = "xn--" + std::string(70, 'a') + "-43f";
-  const Case accepted[] = {
+  const Case cases[] = {
       {"a valid A-label stays", "xn--zca.com", "xn--zca.com"},
       {"an upper-case A-label is lower-cased", "XN--ZCA.com", "xn--zca.com"},
-      {"a mixed-case prefix still marks an A-label", "Xn--ZCA.COM", "xn--zca.com"},
-      {"an A-label beyond the BMP", "xn--ls8h.la", "xn--ls8h.la"},
-      {"an A-label after another label", "www.XN--NXASMQ6B.example", "www.xn--nxasmq6b.example"},
-      {"with CheckHyphens off, a U-label may start or end with a hyphen or have two at 3 and 4",
-       "xn-----via.xn--ab---ooa", "xn-----via.xn--ab---ooa"},
-      {"with VerifyDnsLength off, a label may be longer than 63", long_label.c_str(),
-       long_label.c_str()},
+      {"a mixed-case prefix is lower-cased too", "Xn--ZCA.COM", "xn--zca.com"},
+      {"a label longer than 63", long_label.c_str(), long_label.c_str()},
+      {"a label that decodes to code points UTS #46 maps", "XN--8I7CAA.example",
+       "xn--8i7caa.example"},
+      {"a label that decodes to disallowed U+0080", "example.XN--A", "example.xn--a"},
+      {"nothing after the prefix", "xn--", "xn--"},
+      {"Punycode that ends inside a number", "xn--zz.com", "xn--zz.com"},
+      {"a label that decodes to ASCII only", "xn--abc-", "xn--abc-"},
+      {"a label that decodes to a label not in NFC", "xn--a-ccb", "xn--a-ccb"},
+      {"a label that decodes to a label starting with xn--", "xn--xn---ooa", "xn--xn---ooa"},
+      {"a label that decodes to a lone ZWJ", "xn--1ug", "xn--1ug"},
+      {"a label that decodes to an RTL letter before an L", "XN--A-YOC.com", "xn--a-yoc.com"},
+      {"an LTR label starting with a digit beside an RTL A-label", "0.xn--4db", "0.xn--4db"},
   };
-  for (const Case& c : accepted) {
+  for (const Case& c : cases) {
     expect_ascii(c);
   }
   const Refusal refused[] = {
-      {"an xn-- label that decodes to disallowed U+0080", "xn--a", kInvalid},
-      {"an upper-case xn-- label after another label", "example.XN--A", kInvalid},
-      {"an xn-- label with nothing after the prefix", "xn--", kInvalid},
-      {"Punycode that ends inside a number", "xn--zz.com", kInvalid},
-      {"an xn-- label that decodes to ASCII only", "xn--abc-", kInvalid},
-      {"an xn-- label that decodes to mapped code points", "xn--pokxncvks", kInvalid},
-      {"an xn-- label that decodes to a label not in NFC", "xn--a-ccb", kInvalid},
-      {"an xn-- label that decodes to a label starting with xn--", "xn--xn---ooa", kInvalid},
-      {"an xn-- label that decodes to a lone ZWJ", "xn--1ug", kInvalid},
-      {"an xn-- label that decodes to an RTL letter before an L", "xn--a-yoc.com", kInvalid},
-      {"an LTR label starting with a digit beside an RTL A-label", "0.xn--4db", kInvalid},
-      {"a forbidden code point in a domain without an xn-- label", "a|b.com", kForbidden},
+      {"a forbidden code point", "a|b.com", kForbidden},
+      {"a forbidden code point beside an xn-- label", "xn--1ug%.example", kForbidden},
+      {"a control code point", "xn--zca\x7F", kForbidden},
   };
   for (const Refusal& c : refused) {
     expect_refusal(c);
+  }
+}
+
+// Domain to Unicode gives the Unicode form of a domain the domain parser returned, or the domain
+// itself when ToUnicode records an error, so that parsing and showing a host round-trip.
+TEST(DomainToUnicode, DecodesValidLabelsAndKeepsADomainWithAnError) {
+  const Case decoded[] = {
+      {"an ASCII domain without an A-label stays", "mail.example", "mail.example"},
+      {"an A-label becomes its U-label", "www.xn--nxasmq6b.example",
+       "www.\u03B2\u03CC\u03BB\u03BF\u03C3.example"},
+      {"an A-label beyond the BMP", "xn--ls8h.la", "\U0001F4A9.la"},
+      {"the deviation ß stays", "xn--zca.com", "\u00DF.com"},
+      {"an RTL label beside an LTR one", "xn--4dbc.com", "\u05D0\u05D1.com"},
+      {"an empty last label stays", "xn--4ca.", "\u00E4."},
+  };
+  for (const Case& c : decoded) {
+    EXPECT_EQ(domain_to_unicode(c.domain), c.expected) << c.why;
+  }
+  const char* const kept[] = {
+      "xn--8i7caa.example",    // decodes to code points UTS #46 maps
+      "xn--a.xn--zca.com",     // one label decodes to disallowed U+0080, the other is valid
+      "xn--",                  // decodes to nothing
+      "xn--zz",                // Punycode that ends inside a number
+      "xn--1ug",               // a lone ZWJ
+      "0.xn--4db",             // a Bidi domain name with an LTR label starting with a digit
+      "xn--xn---ooa.example",  // decodes to a label starting with xn--
+  };
+  for (const char* domain : kept) {
+    EXPECT_EQ(domain_to_unicode(domain), domain);
   }
 }
 
