@@ -31,7 +31,8 @@ their tarballs in DIR and fetches only those missing. It writes, relative to the
   src/core/url/unicode_tables.cpp     the range tables that unicode_properties.cpp searches
   tests/data/idna/NormalizationTest.txt  the NFC conformance cases of the same Unicode version
 The build never runs it. To move to another Unicode version, change the three constants at the
-top of this file, run it, and review the diff of both files and of the tests.
+top of this file, run it, review the diff of both files and of the tests, and put the new SHA-256
+of NormalizationTest.txt in tests/data/idna/README.md, which its test checks.
 """
 
 REPO = pathlib.Path(__file__).resolve().parents[2]

@@ -1,6 +1,6 @@
 // NFC against the normalization conformance cases of the Unicode version of the IDNA tables.
 
-#include <fstream>
+#include <expected>
 #include <set>
 #include <sstream>
 #include <string>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/url/nfc.h"
+#include "support/vendored_data.h"
 
 namespace larkpost::url {
 namespace {
@@ -35,8 +36,10 @@ std::string to_hex(const std::u32string& text) {
 // Each line holds source;NFC;NFD;NFKC;NFKD; and NFC must give the NFC column for the first three
 // and the NFKC column for the last two. Every code point that part 1 does not list is its own NFC.
 TEST(Nfc, PassesTheNormalizationConformanceCases) {
-  std::ifstream file(LARKPOST_SOURCE_DIR "/tests/data/idna/NormalizationTest.txt");
-  ASSERT_TRUE(file) << "cannot open NormalizationTest.txt";
+  const std::expected<std::string, std::string> data = larkpost::testing::read_vendored_file(
+      LARKPOST_SOURCE_DIR "/tests/data/idna/NormalizationTest.txt");
+  ASSERT_TRUE(data) << data.error();
+  std::istringstream file(*data);
   std::string part;
   std::set<char32_t> listed_in_part_1;
   int cases = 0;

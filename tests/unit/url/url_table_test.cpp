@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/url/url.h"
+#include "support/vendored_data.h"
 #include "url_fields.h"
 
 namespace larkpost::url {
@@ -71,9 +72,12 @@ TableCount run_table(const nlohmann::json& table) {
   return count;
 }
 
-// Every case passes with our IDNA tables of Unicode 16.0; none is skipped.
+// Every case of upstream's file passes with our IDNA tables of Unicode 16.0; none is skipped.
 TEST(UrlTable, WebPlatformTestsSuite) {
-  const TableCount count = run_table(load_table(LARKPOST_TESTDATA_DIR "/url/urltestdata.json"));
+  const std::expected<std::string, std::string> data =
+      larkpost::testing::read_vendored_file(LARKPOST_TESTDATA_DIR "/url/urltestdata.json");
+  ASSERT_TRUE(data) << data.error();
+  const TableCount count = run_table(nlohmann::json::parse(*data));
   std::cout << "urltestdata.json: " << count.with_base << " cases with a base, "
             << count.without_base << " without\n";
   EXPECT_EQ(count.with_base, 336);
