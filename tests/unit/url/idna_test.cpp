@@ -64,6 +64,9 @@ TEST(DomainParser, FollowsTheChangesOfUnicode16) {
 }
 
 TEST(DomainParser, MapsNormalizesAndEncodesEachLabel) {
+  const std::string long_label = "xn--" + std::string(70, 'a') + "-43f";
+  const std::string long_label_beside_u_label = long_label + ".\u00E4";
+  const std::string long_label_beside_a_label = long_label + ".xn--4ca";
   const Case cases[] = {
       {"upper case maps to lower case", "B\u00C4R.COM", "xn--br-via.com"},
       {"ideographic and full-width full stops separate labels", "\uFF21\u3002\u00E4\uFF0Ecom",
@@ -77,6 +80,11 @@ TEST(DomainParser, MapsNormalizesAndEncodesEachLabel) {
       {"a ZWNJ between dual-joining letters", "\u0628\u200C\u0628", "xn--ngba799q"},
       {"an RTL label beside an LTR one", "\u05D0\u05D1.com", "xn--4dbc.com"},
       {"an RTL label may end in a digit", "\u05D01.com", "xn--1-zhc.com"},
+      {"an A-label beyond the BMP beside a U-label", "xn--ls8h.\u00E4", "xn--ls8h.xn--4ca"},
+      {"with CheckHyphens off, a U-label may start or end with a hyphen or have two at 3 and 4",
+       "xn-----via.xn--ab---ooa.\u00E4", "xn-----via.xn--ab---ooa.xn--4ca"},
+      {"with VerifyDnsLength off, a label may be longer than 63", long_label_beside_u_label.c_str(),
+       long_label_beside_a_label.c_str()},
   };
   for (const Case& c : cases) {
     expect_ascii(c);
@@ -119,10 +127,16 @@ TEST(DomainParser, LowerCasesAnAsciiDomainWhateverItsXnLabels) {
       {"a valid A-label stays", "xn--zca.com", "xn--zca.com"},
       {"an upper-case A-label is lower-cased", "XN--ZCA.com", "xn--zca.com"},
       {"a mixed-case prefix is lower-cased too", "Xn--ZCA.COM", "xn--zca.com"},
+      {"an A-label beyond the BMP", "xn--ls8h.la", "xn--ls8h.la"},
+      {"an A-label after another label", "www.XN--NXASMQ6B.example", "www.xn--nxasmq6b.example"},
+      {"hyphens at the start, the end, and at 3 and 4", "xn-----via.xn--ab---ooa",
+       "xn-----via.xn--ab---ooa"},
       {"a label longer than 63", long_label.c_str(), long_label.c_str()},
       {"a label that decodes to code points UTS #46 maps", "XN--8I7CAA.example",
        "xn--8i7caa.example"},
-      {"a label that decodes to disallowed U+0080", "example.XN--A", "example.xn--a"},
+      {"a label that decodes to disallowed U+0080", "xn--a", "xn--a"},
+      {"such a label after another label", "example.XN--A", "example.xn--a"},
+      {"a label that decodes to mapped code points", "xn--pokxncvks", "xn--pokxncvks"},
       {"nothing after the prefix", "xn--", "xn--"},
       {"Punycode that ends inside a number", "xn--zz.com", "xn--zz.com"},
       {"a label that decodes to ASCII only", "xn--abc-", "xn--abc-"},
