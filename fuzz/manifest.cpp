@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using larkpost::fuzz::require;
   namespace update = larkpost::update;
 
-  const auto document = update::parse_json_document(larkpost::fuzz::text_of(data, size));
+  const auto document =
+      update::parse_json_document(larkpost::fuzz::text_of(data, size), update::kMaxManifestDepth);
   if (!document) {
     return 0;
   }

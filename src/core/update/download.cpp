@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <new>
-#include <stdexcept>
 
 #include "core/update/content_length.h"
 #include "core/update/http_status.h"
@@ -32,28 +31,21 @@ void advise_huge_pages(const std::vector<std::byte>& buffer) {
   }
 }
 
-// Reserves room for the announced total so the buffer grows once. The total comes from the
-// server and is not trusted: an impossible reservation is skipped and the buffer then grows
-// geometrically as bytes arrive.
-void reserve_announced(std::vector<std::byte>& package, std::optional<std::uint64_t> total) {
-  if (!total || *total > package.max_size()) {
-    return;
-  }
+// Reserves room for the announced total, at most the size limit, so the buffer grows once. The
+// total comes from the server and is not trusted: a reservation that finds no room is skipped
+// and the buffer then grows geometrically as bytes arrive.
+void reserve_announced(std::vector<std::byte>& package, std::uint64_t total) {
   try {
-    package.reserve(static_cast<std::size_t>(*total));
+    package.reserve(static_cast<std::size_t>(total));
   } catch (const std::bad_alloc&) {
-    return;
-  } catch (const std::length_error&) {
     return;
   }
   advise_huge_pages(package);
 }
 
-}  // namespace
-
-std::expected<std::vector<std::byte>, UpdateError> download(const AvailableUpdate& update,
-                                                            const ProgressCallback& on_progress,
-                                                            const FinishCallback& on_finish) {
+std::expected<std::vector<std::byte>, UpdateError> receive_and_verify(
+    const AvailableUpdate& update, const ProgressCallback& on_progress,
+    const FinishCallback& on_finish, std::uint64_t max_size) {
   const HeaderList headers =
       with_default_header(update.request.headers, "Accept", "application/octet-stream");
   auto client = HttpClient::create(update.request.client);
@@ -65,7 +57,7 @@ std::expected<std::vector<std::byte>, UpdateError> download(const AvailableUpdat
   int status = 0;
   std::optional<std::uint64_t> total;
   auto received = client->get(
-      update.download_url, headers,
+      update.download_url, headers, {max_size, "update package"},
       [&](const ResponseHead& head) {
         status = head.status;
         if (status < 200 || status >= 300) {
@@ -74,7 +66,10 @@ std::expected<std::vector<std::byte>, UpdateError> download(const AvailableUpdat
         if (const auto length = head.header("Content-Length")) {
           total = parse_content_length(*length);
         }
-        reserve_announced(package, total);
+        // The client refuses a larger announcement once this returns.
+        if (total && *total <= max_size) {
+          reserve_announced(package, *total);
+        }
         return Flow::proceed;
       },
       [&](std::span<const std::byte> chunk) {
@@ -93,6 +88,20 @@ std::expected<std::vector<std::byte>, UpdateError> download(const AvailableUpdat
     return std::unexpected(std::move(verified.error()));
   }
   return package;
+}
+
+}  // namespace
+
+std::expected<std::vector<std::byte>, UpdateError> download(const AvailableUpdate& update,
+                                                            const ProgressCallback& on_progress,
+                                                            const FinishCallback& on_finish,
+                                                            std::uint64_t max_size) {
+  // A package of up to the limit is held whole; failing to find room for it fails the download.
+  try {
+    return receive_and_verify(update, on_progress, on_finish, max_size);
+  } catch (const std::bad_alloc&) {
+    return fail("Out of memory");
+  }
 }
 
 }  // namespace larkpost::update

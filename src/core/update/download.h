@@ -19,12 +19,18 @@ using ProgressCallback =
 // Called once after the last chunk, before verification.
 using FinishCallback = std::function<void()>;
 
+// The largest package a download takes.
+inline constexpr std::uint64_t kMaxPackageSize = std::uint64_t{1} << 30;
+
 // Downloads the update's package into one buffer and verifies its signature with the update key,
 // blocking until done. Fails with the client's message for transport and read failures, with
 // "`Download request failed with status: {code} {reason}`" for a status outside 200-299 (no
-// callback is called then), and with the verification error. A failed download keeps nothing.
+// callback is called then), with the client's messages for a package larger than `max_size`
+// ("The update package announces {} bytes, more than 1 GiB" before anything is read, "The update
+// package is larger than 1 GiB" once more has arrived), and with the verification error. A failed
+// download keeps nothing. Never throws.
 [[nodiscard]] std::expected<std::vector<std::byte>, UpdateError> download(
     const AvailableUpdate& update, const ProgressCallback& on_progress,
-    const FinishCallback& on_finish);
+    const FinishCallback& on_finish, std::uint64_t max_size = kMaxPackageSize);
 
 }  // namespace larkpost::update

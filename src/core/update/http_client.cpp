@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <system_error>
+
+#include "core/update/content_length.h"
 
 namespace larkpost::update {
 
@@ -90,16 +93,27 @@ std::string certificate_problems(GTlsCertificateFlags flags) {
   return text;
 }
 
-// The certificates update requests trust: the file SSL_CERT_FILE named when the client was made.
-// They are read before the session's first TLS connection, so a plain-HTTP request never costs
-// the parsing of a trust store (some 4 MiB of heap for the system's).
+// The certificates update requests trust: the configured file, read before the session's first
+// TLS connection, so a plain-HTTP request never costs the parsing of a trust store (some 4 MiB of
+// heap for the system's). Without a file the session keeps GLib's default database.
 struct Trust {
   std::optional<std::string> file;
   bool applied = false;
 };
 
+bool names_no_file(const std::string& path) {
+  std::error_code error;
+  // An error other than a missing file (a directory that cannot be searched) counts as a file,
+  // so that reading it reports the error.
+  return std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found;
+}
+
 std::expected<void, HttpFailure> apply_trust(SoupSession* session, Trust& trust) {
   if (trust.applied || !trust.file) {
+    return {};
+  }
+  trust.applied = true;
+  if (names_no_file(*trust.file)) {
     return {};
   }
   GError* error = nullptr;
@@ -111,11 +125,18 @@ std::expected<void, HttpFailure> apply_trust(SoupSession* session, Trust& trust)
         false});
   }
   soup_session_set_tls_database(session, database.get());
-  trust.applied = true;
   return {};
 }
 
-// One request on the client's own session and context: its cancellable, its time limit, and
+struct SourceUnref {
+  void operator()(GSource* source) const {
+    g_source_destroy(source);
+    g_source_unref(source);
+  }
+};
+using Source = std::unique_ptr<GSource, SourceUnref>;
+
+// One request on the client's own session and context: its cancellable, its time limits, and
 // what the TLS check refused.
 struct Exchange {
   SoupSession* session;
@@ -124,7 +145,16 @@ struct Exchange {
   Trust& trust;
   Ref<GCancellable> cancellable{g_cancellable_new()};
   bool timed_out = false;
+  bool stalled = false;
   GTlsCertificateFlags refused_certificate = static_cast<GTlsCertificateFlags>(0);
+  // Dispatched once the stall limit has passed since the request began or last received data.
+  Source stall_watch{};
+
+  void received_data() {
+    g_source_set_ready_time(
+        stall_watch.get(),
+        g_get_monotonic_time() + std::chrono::microseconds(options.stall_limit).count());
+  }
 };
 
 gboolean on_deadline(gpointer data) {
@@ -132,6 +162,48 @@ gboolean on_deadline(gpointer data) {
   exchange.timed_out = true;
   g_cancellable_cancel(exchange.cancellable.get());
   return G_SOURCE_REMOVE;
+}
+
+gboolean on_stalled(gpointer data) {
+  auto& exchange = *static_cast<Exchange*>(data);
+  exchange.stalled = true;
+  g_cancellable_cancel(exchange.cancellable.get());
+  return G_SOURCE_REMOVE;
+}
+
+gboolean dispatch_stall_watch(GSource*, GSourceFunc callback, gpointer data) {
+  return callback(data);
+}
+
+// A source dispatched only at its ready time, which each arrival of data moves on.
+GSourceFuncs kStallWatchFuncs = {nullptr, nullptr, dispatch_stall_watch, nullptr, nullptr, nullptr};
+
+Source new_stall_watch(Exchange& exchange) {
+  Source watch(g_source_new(&kStallWatchFuncs, sizeof(GSource)));
+  g_source_set_callback(watch.get(), on_stalled, &exchange, nullptr);
+  g_source_attach(watch.get(), exchange.context);
+  return watch;
+}
+
+// "1 GiB", "1 MiB", or the number of bytes where no larger unit divides it.
+std::string size_text(std::uint64_t bytes) {
+  static constexpr std::array<std::pair<std::uint64_t, const char*>, 3> kUnits = {{
+      {std::uint64_t{1} << 30, " GiB"},
+      {std::uint64_t{1} << 20, " MiB"},
+      {std::uint64_t{1} << 10, " KiB"},
+  }};
+  for (const auto& [unit, name] : kUnits) {
+    if (bytes >= unit && bytes % unit == 0) {
+      return std::to_string(bytes / unit) + name;
+    }
+  }
+  return std::to_string(bytes) + " bytes";
+}
+
+// "60 s", or milliseconds where the limit is not whole seconds.
+std::string duration_text(std::chrono::milliseconds limit) {
+  return limit.count() % 1000 == 0 ? std::to_string(limit.count() / 1000) + " s"
+                                   : std::to_string(limit.count()) + " ms";
 }
 
 gboolean on_accept_certificate(SoupMessage*, GTlsCertificate*, GTlsCertificateFlags errors,
@@ -173,11 +245,19 @@ HttpFailure failure(const Exchange& exchange, const GError* error, bool after_he
     return {"Request timed out after " + std::to_string(exchange.options.timeout->count()) + " ms",
             after_head};
   }
+  if (exchange.stalled) {
+    return {"Request stalled: nothing received for " + duration_text(exchange.options.stall_limit),
+            after_head};
+  }
   std::string message = error->message;
   if (exchange.refused_certificate != 0) {
     message += " (" + certificate_problems(exchange.refused_certificate) + ")";
   }
   return {std::move(message), after_head};
+}
+
+bool is_https(GUri* uri) {
+  return g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0;
 }
 
 bool is_followed_redirect(guint status) {
@@ -237,7 +317,7 @@ std::expected<Response, HttpFailure> send_following_redirects(Exchange& exchange
       return std::unexpected(HttpFailure{
           "unsupported URL scheme `" + std::string(g_uri_get_scheme(uri.get())) + "`", false});
     }
-    if (g_ascii_strcasecmp(g_uri_get_scheme(uri.get()), "https") == 0) {
+    if (is_https(uri.get())) {
       if (auto trusted = apply_trust(exchange.session, exchange.trust); !trusted) {
         return std::unexpected(std::move(trusted.error()));
       }
@@ -253,6 +333,7 @@ std::expected<Response, HttpFailure> send_following_redirects(Exchange& exchange
       const Error owned(error);
       return std::unexpected(failure(exchange, owned.get(), false));
     }
+    exchange.received_data();
     const guint status = soup_message_get_status(response.message.get());
     const char* location = soup_message_headers_get_one(
         soup_message_get_response_headers(response.message.get()), "Location");
@@ -270,15 +351,22 @@ std::expected<Response, HttpFailure> send_following_redirects(Exchange& exchange
       return std::unexpected(HttpFailure{
           "invalid redirect to `" + std::string(location) + "`: " + owned->message, false});
     }
+    // As apt does: what was asked for over TLS never continues without it.
+    if (is_https(uri.get()) && g_ascii_strcasecmp(g_uri_get_scheme(next.get()), "http") == 0) {
+      const std::unique_ptr<char, decltype(&g_free)> text(g_uri_to_string(next.get()), g_free);
+      return std::unexpected(HttpFailure{
+          "Redirect from https to plain http refused: `" + std::string(text.get()) + "`", false});
+    }
     keep_credentials = keep_credentials && same_origin(uri.get(), next.get());
     uri = std::move(next);
   }
 }
 
 std::expected<void, HttpFailure> read_body(
-    Exchange& exchange, GInputStream* body,
+    Exchange& exchange, GInputStream* body, const BodyLimit& limit,
     const std::function<void(std::span<const std::byte>)>& on_chunk) {
   std::unique_ptr<std::byte[]> buffer(new std::byte[kReadSize]);
+  std::uint64_t received = 0;
   for (;;) {
     auto read = await(exchange.context, [&](GAsyncReadyCallback callback, gpointer data) {
       g_input_stream_read_async(body, buffer.get(), kReadSize, G_PRIORITY_DEFAULT,
@@ -293,6 +381,12 @@ std::expected<void, HttpFailure> read_body(
     if (count == 0) {
       return {};
     }
+    exchange.received_data();
+    received += static_cast<std::uint64_t>(count);
+    if (received > limit.bytes) {
+      return std::unexpected(HttpFailure{
+          "The " + std::string(limit.name) + " is larger than " + size_text(limit.bytes), true});
+    }
     try {
       on_chunk(std::span<const std::byte>(buffer.get(), static_cast<std::size_t>(count)));
     } catch (const std::bad_alloc&) {
@@ -301,10 +395,23 @@ std::expected<void, HttpFailure> read_body(
   }
 }
 
+// The body's length as the head announces it, when that is over the limit.
+std::expected<void, HttpFailure> check_announced(const ResponseHead& head, const BodyLimit& limit) {
+  const auto length = head.header("Content-Length");
+  const auto announced = length ? parse_content_length(*length) : std::nullopt;
+  if (announced && *announced > limit.bytes) {
+    return std::unexpected(HttpFailure{"The " + std::string(limit.name) + " announces " +
+                                           std::to_string(*announced) + " bytes, more than " +
+                                           size_text(limit.bytes),
+                                       true});
+  }
+  return {};
+}
+
 // The whole exchange: the request with its redirects, the final head, and the body unless
-// `on_head` declines it.
+// `on_head` declines it or it is too large.
 std::expected<void, HttpFailure> receive(
-    Exchange& exchange, Uri uri, const HeaderList& headers,
+    Exchange& exchange, Uri uri, const HeaderList& headers, const BodyLimit& limit,
     const std::function<Flow(const ResponseHead&)>& on_head,
     const std::function<void(std::span<const std::byte>)>& on_chunk) {
   auto response = send_following_redirects(exchange, std::move(uri), headers);
@@ -313,8 +420,13 @@ std::expected<void, HttpFailure> receive(
   }
   const ResponseHead head{static_cast<int>(soup_message_get_status(response->message.get())),
                           response_headers(response->message.get())};
-  auto read = on_head(head) == Flow::stop ? std::expected<void, HttpFailure>()
-                                          : read_body(exchange, response->body.get(), on_chunk);
+  std::expected<void, HttpFailure> read;
+  if (on_head(head) == Flow::proceed) {
+    read = check_announced(head, limit);
+    if (read) {
+      read = read_body(exchange, response->body.get(), limit, on_chunk);
+    }
+  }
   g_input_stream_close(response->body.get(), nullptr, nullptr);
   return read;
 }
@@ -385,8 +497,8 @@ std::expected<HttpClient, std::string> HttpClient::create(const ClientOptions& o
   }
   auto handle = std::make_unique<Handle>();
   handle->options = options;
-  if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
-    handle->trust.file = file;
+  if (options.certificate_file && !options.certificate_file->empty()) {
+    handle->trust.file = options.certificate_file;
   }
   // The session belongs to the context that is the thread's default when it is made.
   g_main_context_push_thread_default(handle->context);
@@ -394,8 +506,8 @@ std::expected<HttpClient, std::string> HttpClient::create(const ClientOptions& o
   // view's network process does.
   handle->session = soup_session_new();
   g_main_context_pop_thread_default(handle->context);
-  // Without a time limit a request waits as long as its connection stays open; libsoup would
-  // give up after 60 seconds without traffic.
+  // The stall watch of each request stands in for libsoup's own limit, which counts whole
+  // seconds and does not cover the wait for a connection.
   soup_session_set_timeout(handle->session, 0);
   // Bodies arrive as the server sends them: nothing asks for or undoes a content coding.
   soup_session_remove_feature_by_type(handle->session, SOUP_TYPE_CONTENT_DECODER);
@@ -408,7 +520,7 @@ std::expected<HttpClient, std::string> HttpClient::create(const ClientOptions& o
 }
 
 std::expected<void, HttpFailure> HttpClient::get(
-    const std::string& url, const HeaderList& headers,
+    const std::string& url, const HeaderList& headers, const BodyLimit& limit,
     const std::function<Flow(const ResponseHead&)>& on_head,
     const std::function<void(std::span<const std::byte>)>& on_chunk) {
   for (const auto& [name, value] : headers) {
@@ -426,17 +538,22 @@ std::expected<void, HttpFailure> HttpClient::get(
   Handle& handle = *handle_;
   Exchange exchange{handle.session, handle.context, handle.options, handle.trust};
   g_main_context_push_thread_default(handle.context);
-  GSource* deadline = nullptr;
+  Source deadline;
   if (handle.options.timeout) {
-    deadline = g_timeout_source_new(static_cast<guint>(handle.options.timeout->count()));
-    g_source_set_callback(deadline, on_deadline, &exchange, nullptr);
-    g_source_attach(deadline, handle.context);
+    deadline.reset(g_timeout_source_new(static_cast<guint>(handle.options.timeout->count())));
+    g_source_set_callback(deadline.get(), on_deadline, &exchange, nullptr);
+    g_source_attach(deadline.get(), handle.context);
   }
-  auto outcome = receive(exchange, std::move(uri), headers, on_head, on_chunk);
-  if (deadline != nullptr) {
-    g_source_destroy(deadline);
-    g_source_unref(deadline);
+  exchange.stall_watch = new_stall_watch(exchange);
+  exchange.received_data();
+  std::expected<void, HttpFailure> outcome;
+  try {
+    outcome = receive(exchange, std::move(uri), headers, limit, on_head, on_chunk);
+  } catch (const std::bad_alloc&) {
+    outcome = std::unexpected(HttpFailure{"Out of memory", true});
   }
+  exchange.stall_watch.reset();
+  deadline.reset();
   g_main_context_pop_thread_default(handle.context);
   return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -26,9 +27,14 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 [[nodiscard]] std::expected<void, std::string> validate_header(std::string_view name,
                                                                std::string_view value);
 
+// How long a request may receive nothing (no response head yet, or no further body byte) before
+// it fails.
+inline constexpr std::chrono::milliseconds kStallLimit = std::chrono::seconds(60);
+
 struct ClientOptions {
   // Total time limit of each request, from connecting to the last body byte, redirects included.
   std::optional<std::chrono::milliseconds> timeout;
+  std::chrono::milliseconds stall_limit = kStallLimit;
   // Proxy for every scheme and every host, as URL text: "http", "https", "socks4", "socks4a",
   // "socks5" or "socks5h". When unset, the desktop's proxy settings decide, as they do for the
   // web view: GLib's default proxy resolver (GNOME's or KDE's settings, or the environment's
@@ -36,6 +42,16 @@ struct ClientOptions {
   std::optional<std::string> proxy;
   bool accept_invalid_certs = false;
   bool accept_invalid_hostnames = false;
+  // The file SSL_CERT_FILE names, when set: the certificates HTTPS requests trust. When unset, or
+  // when no such file exists (the Debian path on Fedora, say), GLib's default trust store is
+  // used, as the web view uses it.
+  std::optional<std::string> certificate_file;
+};
+
+// The most a response body may bring, and what the messages call it ("update package").
+struct BodyLimit {
+  std::uint64_t bytes;
+  std::string_view name;
 };
 
 // The final response's status line and headers (after redirects and interim responses).
@@ -58,16 +74,16 @@ struct HttpFailure {
 };
 
 // A blocking HTTP client on libsoup, the web view's own HTTP library. It follows up to 10
-// redirects, speaks only http and https, and trusts the certificates of the file SSL_CERT_FILE
-// names (the TLS backend's system store when it is unset). Each instance has a session and a
+// redirects, never from https to plain http, speaks only http and https, and trusts the
+// certificates of ClientOptions::certificate_file. Each instance has a session and a
 // main context of its own, which it iterates only inside get(): it never touches the thread's
 // or the program's main loop. One thread creates, uses and destroys an instance; separate
 // instances are independent.
 class HttpClient {
  public:
   // Fails when the proxy's scheme is not one the client supports ("unsupported proxy scheme
-  // `{}`"). The certificates of SSL_CERT_FILE are read before the first HTTPS request, which
-  // fails when they cannot be.
+  // `{}`"). The certificate file is read before the first HTTPS request, which fails when the
+  // file exists but cannot be read.
   [[nodiscard]] static std::expected<HttpClient, std::string> create(const ClientOptions& options);
 
   HttpClient(HttpClient&&) noexcept;
@@ -76,11 +92,16 @@ class HttpClient {
 
   // Sends a GET request for `url` with `headers` and reads the response as it arrives:
   // `on_head` runs once with the final head before any body byte; returning Flow::stop ends the
-  // transfer at once and get() succeeds without reading the body. `on_chunk` then runs for each
-  // piece of the body in order (never with an empty piece); when it throws std::bad_alloc the
-  // transfer ends with "Out of memory". Both run on the calling thread.
+  // transfer at once and get() succeeds without reading the body. A body the head announces
+  // (Content-Length) larger than `limit` then fails with "The {name} announces {} bytes, more
+  // than {limit}" before any of it is read, and one that brings more fails with "The {name} is
+  // larger than {limit}" without handing on the piece that went past it. `on_chunk` runs for each
+  // piece of the body in order (never with an empty piece). A redirect from https to http fails
+  // with "Redirect from https to plain http refused: `{url}`"; nothing received for the stall
+  // limit with "Request stalled: nothing received for {} s"; running out of memory with "Out of
+  // memory". Both callbacks run on the calling thread.
   [[nodiscard]] std::expected<void, HttpFailure> get(
-      const std::string& url, const HeaderList& headers,
+      const std::string& url, const HeaderList& headers, const BodyLimit& limit,
       const std::function<Flow(const ResponseHead&)>& on_head,
       const std::function<void(std::span<const std::byte>)>& on_chunk);
 

@@ -1,16 +1,29 @@
 #include "core/update/json_document.h"
 
+#include <new>
+#include <unordered_map>
+
 namespace larkpost::update {
 
 namespace {
 
 using json = nlohmann::ordered_json;
 
+// What identifies an object of the document: its members' storage, which stays where it is when
+// the value holding it moves.
+const void* identity(const json& object) {
+  return &object.get_ref<const json::object_t&>();
+}
+
+}  // namespace
+
 // Builds the value from the reader's events while noting member order and repeated names. The
-// reader works without recursion, so deep nesting cannot exhaust the stack.
+// reader works without recursion, so deep nesting cannot exhaust the stack; each open container
+// costs a fixed amount, and each member name is looked up once in a hash table of its object.
 class DocumentBuilder {
  public:
-  explicit DocumentBuilder(JsonDocument& document) : document_(document) {}
+  DocumentBuilder(JsonDocument& document, std::size_t max_depth)
+      : document_(document), max_depth_(max_depth) {}
 
   bool null() { return place(nullptr); }
   bool boolean(bool value) { return place(value); }
@@ -27,12 +40,14 @@ class DocumentBuilder {
 
   bool key(json::string_t& name) {
     Open& object = open_.back();
-    if (object.value->contains(name)) {
-      document_.repeated_members.emplace_back(object.location, name);
+    const auto [member, added] = object.places.try_emplace(name, object.places.size());
+    if (!added) {
+      document_.repeated_members_.emplace(identity(*object.value), name);
     }
     if (open_.size() == 1) {
-      document_.top_level_members.push_back(name);
+      document_.top_level_order.push_back(member->second);
     }
+    pending_place_ = member->second;
     pending_key_ = std::move(name);
     return true;
   }
@@ -51,37 +66,46 @@ class DocumentBuilder {
  private:
   struct Open {
     json* value;
-    json::json_pointer location;
+    // An object's member names, each with its place among the members.
+    std::unordered_map<std::string, std::size_t> places;
   };
 
   // Puts a value where the reader is: the root, the next array element or the pending member.
-  json* put(json value, json::json_pointer& location) {
+  json* put(json value) {
     if (open_.empty()) {
       document_.value = std::move(value);
       return &document_.value;
     }
-    Open& parent = open_.back();
-    if (parent.value->is_array()) {
-      location = parent.location / parent.value->size();
-      parent.value->push_back(std::move(value));
-      return &parent.value->back();
+    json& parent = *open_.back().value;
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
     }
-    location = parent.location / pending_key_;
-    json& member = (*parent.value)[pending_key_];
+    // The members are appended to the object's storage directly: the object's own insertion
+    // looks the name up member by member.
+    auto& members = parent.get_ref<json::object_t&>();
+    if (pending_place_ == members.size()) {
+      return &members.emplace_back(std::move(pending_key_), std::move(value)).second;
+    }
+    // The object's operator[] takes a name; the member is found by its place instead.
+    json& member = members.begin()[static_cast<std::ptrdiff_t>(pending_place_)].second;
     member = std::move(value);
     return &member;
   }
 
   bool place(json value) {
-    json::json_pointer location;
-    put(std::move(value), location);
+    put(std::move(value));
     return true;
   }
 
   bool open(json container) {
-    json::json_pointer location;
-    json* placed = put(std::move(container), location);
-    open_.push_back({placed, std::move(location)});
+    if (open_.size() == max_depth_) {
+      error_ = "JSON nests deeper than " + std::to_string(max_depth_) + " levels";
+      return false;
+    }
+    // A container's place in its parent stays put while it is open: the parent grows only once
+    // this container has closed.
+    open_.push_back({put(std::move(container)), {}});
     return true;
   }
 
@@ -91,30 +115,32 @@ class DocumentBuilder {
   }
 
   JsonDocument& document_;
+  std::size_t max_depth_;
   std::vector<Open> open_;
   std::string pending_key_;
+  std::size_t pending_place_ = 0;
   std::string error_;
 };
 
-}  // namespace
-
-bool JsonDocument::repeats(const nlohmann::json::json_pointer& object,
-                           std::string_view name) const {
-  for (const auto& [location, repeated] : repeated_members) {
-    if (location == object && repeated == name) {
-      return true;
-    }
-  }
-  return false;
+bool JsonDocument::repeats(const nlohmann::ordered_json& object, std::string_view name) const {
+  return object.is_object() && repeated_members_.contains({identity(object), std::string(name)});
 }
 
-std::expected<JsonDocument, std::string> parse_json_document(std::string_view text) {
-  JsonDocument document;
-  DocumentBuilder builder(document);
-  if (!json::sax_parse(text.begin(), text.end(), &builder)) {
-    return std::unexpected(builder.error());
+std::expected<JsonDocument, std::string> parse_json_document(std::string_view text,
+                                                             std::size_t max_depth) {
+  try {
+    JsonDocument document;
+    DocumentBuilder builder(document, max_depth);
+    if (!json::sax_parse(text.begin(), text.end(), &builder)) {
+      return std::unexpected(builder.error());
+    }
+    return document;
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(std::string("Out of memory"));
+  } catch (const nlohmann::json::exception& error) {
+    // The reader reports its faults through parse_error; this is a last resort.
+    return std::unexpected(std::string(error.what()));
   }
-  return document;
 }
 
 }  // namespace larkpost::update

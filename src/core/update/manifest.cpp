@@ -11,7 +11,6 @@ namespace larkpost::update {
 namespace {
 
 using json = nlohmann::ordered_json;
-using Pointer = json::json_pointer;
 
 std::string_view type_word(const json& value) {
   switch (value.type()) {
@@ -103,13 +102,12 @@ std::expected<std::optional<std::string>, std::string> read_optional_url(const j
 }
 
 std::expected<PlatformEntry, std::string> read_platform_entry(const JsonDocument& document,
-                                                              const Pointer& location,
                                                               const json& value) {
   if (!value.is_object()) {
     return invalid_type(value, "a platform entry object");
   }
   for (const std::string_view name : {"url", "signature"}) {
-    if (document.repeats(location, name)) {
+    if (document.repeats(value, name)) {
       return duplicate_field(name);
     }
   }
@@ -136,7 +134,6 @@ std::expected<PlatformEntry, std::string> read_platform_entry(const JsonDocument
 }
 
 std::expected<std::optional<Platforms>, std::string> read_platforms(const JsonDocument& document,
-                                                                    const Pointer& location,
                                                                     const json& value) {
   if (value.is_null()) {
     return std::nullopt;
@@ -146,7 +143,7 @@ std::expected<std::optional<Platforms>, std::string> read_platforms(const JsonDo
   }
   Platforms platforms;
   for (const auto& [key, entry_value] : value.items()) {
-    auto entry = read_platform_entry(document, location / key, entry_value);
+    auto entry = read_platform_entry(document, entry_value);
     if (!entry) {
       return std::unexpected(entry.error());
     }
@@ -189,10 +186,9 @@ std::string_view field_word(Field field) {
   return kWords[static_cast<std::size_t>(field)];
 }
 
-// Reads one member into `members`; `location` is where the value sits in the document.
+// Reads one member into `members`.
 std::expected<void, std::string> read_member(const JsonDocument& document, Field field,
-                                             const Pointer& location, const json& value,
-                                             Members& members) {
+                                             const json& value, Members& members) {
   const auto store = [](auto& slot, auto read) -> std::expected<void, std::string> {
     if (!read) {
       return std::unexpected(read.error());
@@ -208,7 +204,7 @@ std::expected<void, std::string> read_member(const JsonDocument& document, Field
     case Field::pub_date:
       return store(members.pub_date, read_pub_date(value));
     case Field::platforms:
-      return store(members.platforms, read_platforms(document, location, value));
+      return store(members.platforms, read_platforms(document, value));
     case Field::url:
       return store(members.url, read_optional_url(value));
     case Field::signature:
@@ -220,7 +216,10 @@ std::expected<void, std::string> read_member(const JsonDocument& document, Field
 std::expected<Members, std::string> read_object(const JsonDocument& document) {
   Members members;
   std::set<Field> seen;
-  for (const std::string& name : document.top_level_members) {
+  const auto& object = document.value.get_ref<const json::object_t&>();
+  for (const std::size_t place : document.top_level_order) {
+    // The object's operator[] takes a name; the member is found by its place instead.
+    const auto& [name, value] = object.begin()[static_cast<std::ptrdiff_t>(place)];
     const auto field = field_named(name);
     if (!field) {
       continue;
@@ -228,9 +227,7 @@ std::expected<Members, std::string> read_object(const JsonDocument& document) {
     if (!seen.insert(*field).second) {
       return duplicate_field(field_word(*field));
     }
-    const Pointer location = Pointer() / name;
-    if (auto read = read_member(document, *field, location, document.value.at(name), members);
-        !read) {
+    if (auto read = read_member(document, *field, value, members); !read) {
       return std::unexpected(read.error());
     }
   }
@@ -247,7 +244,7 @@ std::expected<Members, std::string> read_array(const JsonDocument& document) {
   }
   Members members;
   for (std::size_t i = 0; i < kOrder.size(); ++i) {
-    if (auto read = read_member(document, kOrder[i], Pointer() / i, array[i], members); !read) {
+    if (auto read = read_member(document, kOrder[i], array[i], members); !read) {
       return std::unexpected(read.error());
     }
   }

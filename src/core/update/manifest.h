@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <map>
 #include <optional>
@@ -11,6 +12,11 @@
 #include "core/update/json_document.h"
 
 namespace larkpost::update {
+
+// The largest manifest a check reads, and how deeply its arrays and objects may nest: the format
+// itself needs three levels (the manifest, "platforms", a platform entry).
+inline constexpr std::size_t kMaxManifestSize = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxManifestDepth = 32;
 
 // Where to download a release for one platform, and its signature.
 struct PlatformEntry {

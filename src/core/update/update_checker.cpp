@@ -1,5 +1,7 @@
 #include "core/update/update_checker.h"
 
+#include <new>
+
 #include "core/update/endpoint_template.h"
 #include "core/update/json_document.h"
 #include "core/update/platform_selection.h"
@@ -28,7 +30,7 @@ std::expected<EndpointAnswer, HttpFailure> ask(HttpClient& client, const std::st
                                                const HeaderList& headers) {
   EndpointAnswer answer;
   auto done = client.get(
-      url, headers,
+      url, headers, {kMaxManifestSize, "update manifest"},
       [&](const ResponseHead& head) {
         answer.status = head.status;
         return is_success(head.status) && head.status != 204 ? Flow::proceed : Flow::stop;
@@ -65,9 +67,13 @@ std::expected<UpdateChecker, UpdateError> UpdateChecker::create(const UpdateConf
   checker.current_version_ = std::move(*version);
   checker.request_ = RequestSettings{
       std::move(options.headers),
-      ClientOptions{options.timeout, std::move(options.proxy),
-                    config.dangerous_accept_invalid_certs,
-                    config.dangerous_accept_invalid_hostnames},
+      ClientOptions{
+          .timeout = options.timeout,
+          .proxy = std::move(options.proxy),
+          .accept_invalid_certs = config.dangerous_accept_invalid_certs,
+          .accept_invalid_hostnames = config.dangerous_accept_invalid_hostnames,
+          .certificate_file = program.certificate_file,
+      },
   };
   checker.target_ = std::move(options.target);
   checker.version_comparison_ = std::move(options.version_comparison);
@@ -77,6 +83,16 @@ std::expected<UpdateChecker, UpdateError> UpdateChecker::create(const UpdateConf
 }
 
 std::expected<std::optional<AvailableUpdate>, UpdateError> UpdateChecker::check() const {
+  // Every input is bounded, so running out of memory is the last resort of a failing machine;
+  // it ends the check like any other failure rather than the task.
+  try {
+    return check_endpoints();
+  } catch (const std::bad_alloc&) {
+    return fail("Out of memory");
+  }
+}
+
+std::expected<std::optional<AvailableUpdate>, UpdateError> UpdateChecker::check_endpoints() const {
   const HeaderList headers = with_default_header(request_.headers, "Accept", "application/json");
   const std::string target = target_.value_or(std::string(kUpdaterOs));
   const std::string current_version = support::to_string(current_version_);
@@ -109,7 +125,7 @@ std::expected<std::optional<AvailableUpdate>, UpdateError> UpdateChecker::check(
     if (!is_success(answer->status)) {
       continue;
     }
-    auto parsed = parse_json_document(answer->body);
+    auto parsed = parse_json_document(answer->body, kMaxManifestDepth);
     if (!parsed) {
       return fail(std::move(parsed.error()));
     }

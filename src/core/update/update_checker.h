@@ -34,7 +34,8 @@ struct CheckOptions {
 // Facts about the running copy that the program reads once, at start-up.
 struct ProgramFacts {
   PackageKind package_kind = PackageKind::unknown;
-  std::optional<std::string> appimage{};  // the APPIMAGE variable, when set
+  std::optional<std::string> appimage{};          // the APPIMAGE variable, when set
+  std::optional<std::string> certificate_file{};  // the SSL_CERT_FILE variable, when set
 };
 
 // Asks the update endpoints whether a newer release is offered for this machine. Holds no state
@@ -53,13 +54,16 @@ class UpdateChecker {
   // release to offer, or the error. Endpoints are tried until one answers 204 (no update) or a
   // valid manifest; a transport failure or an invalid manifest is remembered and the next
   // endpoint is asked; another non-2xx status just moves on. A URL that does not parse, a proxy
-  // the client rejects, and a 2xx body that cannot be read or is not JSON end the check at once.
+  // the client rejects, and a 2xx body that cannot be read or is not JSON end the check at once;
+  // so does a manifest larger than kMaxManifestSize or nested deeper than kMaxManifestDepth.
+  // Never throws.
   [[nodiscard]] std::expected<std::optional<AvailableUpdate>, UpdateError> check() const;
 
   [[nodiscard]] const std::string& installed_program() const { return installed_program_; }
 
  private:
   UpdateChecker() = default;
+  [[nodiscard]] std::expected<std::optional<AvailableUpdate>, UpdateError> check_endpoints() const;
 
   std::vector<url::Url> endpoints_;
   std::string pubkey_;

@@ -35,13 +35,15 @@ class UpdaterService : public runtime::Service {
     if (auto secure = update::require_secure_endpoints(*config); !secure) {
       return std::unexpected(secure.error());
     }
-    const char* appimage = std::getenv("APPIMAGE");
+    const auto variable = [](const char* name) {
+      const char* value = std::getenv(name);
+      return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    };
     app.manage(std::make_shared<UpdaterSettings>(UpdaterSettings{
         std::move(*config),
         app.config().version,
-        update::ProgramFacts{
-            update::current_package_kind(),
-            appimage != nullptr ? std::optional<std::string>(appimage) : std::nullopt},
+        update::ProgramFacts{update::current_package_kind(), variable("APPIMAGE"),
+                             variable("SSL_CERT_FILE")},
     }));
     // The page commands keep offered releases and downloaded packages there.
     runtime::shared_resources(app);

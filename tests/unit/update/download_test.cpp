@@ -23,7 +23,6 @@ class Download : public ::testing::Test {
   static void SetUpTestSuite() {
     tls_ = new TempDir();
     server_ = new ScriptedServer(tls_->path().string());
-    setenv("SSL_CERT_FILE", (tls_->path() / "ca.pem").c_str(), 1);
     key_ = new MinisignKey();
     signature_ = new std::string(key_->signature(kPackage));
   }
@@ -40,6 +39,7 @@ class Download : public ::testing::Test {
     update.download_url = url;
     update.signature = *signature_;
     update.pubkey = key_->pubkey();
+    update.request.client.certificate_file = tls_->path() / "ca.pem";
     return update;
   }
 
@@ -56,8 +56,8 @@ class Download : public ::testing::Test {
     }
   };
 
-  static std::expected<std::vector<std::byte>, UpdateError> fetch(const AvailableUpdate& update,
-                                                                  Seen& seen) {
+  static std::expected<std::vector<std::byte>, UpdateError> fetch(
+      const AvailableUpdate& update, Seen& seen, std::uint64_t max_size = kMaxPackageSize) {
     return download(
         update,
         [&](std::size_t chunk, std::optional<std::uint64_t> total) {
@@ -65,7 +65,7 @@ class Download : public ::testing::Test {
           seen.chunks.push_back(chunk);
           seen.totals.push_back(total);
         },
-        [&] { ++seen.finished; });
+        [&] { ++seen.finished; }, max_size);
   }
 
   static TempDir* tls_;
@@ -146,12 +146,61 @@ TEST_F(Download, FailuresKeepNothingAndCallNothing) {
   EXPECT_EQ(tampered.finished, 1);
 }
 
+TEST_F(Download, HostileServersEndInTheirOwnMessageWithNothingKept) {
+  constexpr std::uint64_t kSmallLimit = std::uint64_t{1} << 20;
+  struct Case {
+    std::string name;
+    json response;
+    std::string message;
+    std::uint64_t max_size = kMaxPackageSize;
+  };
+  const Case cases[] = {
+      {"a length over the limit is refused before the body",
+       {{"body", kPackage}, {"content_length", "1073741825"}},
+       "The update package announces 1073741825 bytes, more than 1 GiB"},
+      {"an endless body is cut at the limit",
+       {{"endless", true}},
+       "The update package is larger than 1 MiB",
+       kSmallLimit},
+      {"a server that sends the head and then nothing",
+       {{"stall", true}, {"content_length", "1000"}, {"body", "part"}},
+       "Request stalled: nothing received for 300 ms"},
+      {"a server that never answers",
+       {{"status", 200}, {"delay", 5}},
+       "Request stalled: nothing received for 300 ms"},
+  };
+  for (const Case& c : cases) {
+    server_->route("/pkg", {c.response});
+    AvailableUpdate update = update_from(server_->http_url("/pkg"));
+    update.request.client.stall_limit = std::chrono::milliseconds(300);
+    Seen seen;
+    const auto package = fetch(update, seen, c.max_size);
+    ASSERT_FALSE(package) << c.name;
+    EXPECT_EQ(package.error().message, c.message) << c.name;
+    EXPECT_LE(seen.bytes(), c.max_size) << c.name;
+    EXPECT_EQ(seen.finished, 0) << c.name;
+  }
+
+  // What was asked for over TLS never goes on in plain text: the plain server is never asked.
+  server_->reset();
+  server_->route("/pkg",
+                 {{{"status", 302}, {"headers", {{"Location", server_->http_url("/pkg")}}}}});
+  Seen seen;
+  const auto downgraded = fetch(update_from(server_->https_url("/pkg")), seen);
+  ASSERT_FALSE(downgraded);
+  EXPECT_EQ(downgraded.error().message,
+            "Redirect from https to plain http refused: `" + server_->http_url("/pkg") + "`");
+  EXPECT_EQ(server_->requests().size(), 1u);
+  EXPECT_TRUE(seen.chunks.empty());
+}
+
 TEST_F(Download, RunningOutOfMemoryEndsTheTransfer) {
   server_->route("/pkg", {{{"body", kPackage}}});
   auto client = HttpClient::create({});
   ASSERT_TRUE(client);
   auto received = client->get(
-      server_->http_url("/pkg"), {}, [](const ResponseHead&) { return Flow::proceed; },
+      server_->http_url("/pkg"), {}, {kMaxPackageSize, "update package"},
+      [](const ResponseHead&) { return Flow::proceed; },
       [](std::span<const std::byte>) { throw std::bad_alloc(); });
   ASSERT_FALSE(received);
   EXPECT_EQ(received.error().message, "Out of memory");

@@ -8,8 +8,12 @@
 namespace larkpost::update {
 namespace {
 
+std::expected<JsonDocument, std::string> parse_manifest_text(std::string_view text) {
+  return parse_json_document(text, kMaxManifestDepth);
+}
+
 std::expected<Manifest, std::string> read(std::string_view text) {
-  auto document = parse_json_document(text);
+  auto document = parse_manifest_text(text);
   if (!document) {
     return std::unexpected("not JSON: " + document.error());
   }
@@ -96,23 +100,74 @@ TEST(Manifest, TheFirstFaultInDocumentOrderDecides) {
 }
 
 TEST(Manifest, ReaderMessagesForTextThatIsNotJson) {
-  EXPECT_FALSE(parse_json_document("not json"));
-  EXPECT_FALSE(parse_json_document(""));
-  EXPECT_FALSE(parse_json_document("{\"a\": \"\xff\"}"));
-  auto error = parse_json_document("{\"version\": ");
+  EXPECT_FALSE(parse_manifest_text("not json"));
+  EXPECT_FALSE(parse_manifest_text(""));
+  EXPECT_FALSE(parse_manifest_text("{\"a\": \"\xff\"}"));
+  auto error = parse_manifest_text("{\"version\": ");
   ASSERT_FALSE(error);
   EXPECT_TRUE(error.error().starts_with("parse error at line 1, column 13")) << error.error();
 }
 
 TEST(Manifest, DocumentsKeepOrderAndRepeats) {
-  auto document = parse_json_document(R"({"b": 1, "a": {"x": 1, "x": 2}, "b": 3})");
-  ASSERT_TRUE(document);
-  EXPECT_EQ(document->top_level_members, (std::vector<std::string>{"b", "a", "b"}));
+  auto parsed = parse_manifest_text(R"({"b": 1, "a": {"x": 1, "x": 2, "y": [{}]}, "b": 3})");
+  ASSERT_TRUE(parsed);
+  // The repeats are known by the objects themselves, wherever the document has moved to.
+  const JsonDocument document = std::move(*parsed);
+  EXPECT_EQ(document.top_level_order, (std::vector<std::size_t>{0, 1, 0}));
   // A repeated member stays where it first appeared, with the value written last.
-  EXPECT_EQ(document->value.dump(), R"({"b":3,"a":{"x":2}})");
-  EXPECT_TRUE(document->repeats(nlohmann::json::json_pointer(""), "b"));
-  EXPECT_TRUE(document->repeats(nlohmann::json::json_pointer("/a"), "x"));
-  EXPECT_FALSE(document->repeats(nlohmann::json::json_pointer(""), "a"));
+  EXPECT_EQ(document.value.dump(), R"({"b":3,"a":{"x":2,"y":[{}]}})");
+  EXPECT_TRUE(document.repeats(document.value, "b"));
+  EXPECT_TRUE(document.repeats(document.value.at("a"), "x"));
+  EXPECT_FALSE(document.repeats(document.value, "a"));
+  EXPECT_FALSE(document.repeats(document.value.at("a").at("y").at(0), "x"));
+}
+
+// Text of `count` repeats of `piece`.
+std::string repeated(std::string_view piece, std::size_t count) {
+  std::string text;
+  text.reserve(piece.size() * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    text += piece;
+  }
+  return text;
+}
+
+std::string members(std::size_t count, std::string_view value) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    text += "\"m" + std::to_string(i) + "\": " + std::string(value) + ", ";
+  }
+  return text;
+}
+
+TEST(Manifest, HostileShapesAreReadInLinearTimeOrRefused) {
+  const std::string tail = R"("version": "1.0.0", "url": "https://a/", "signature": "s"})";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string outcome;  // "read", or the message
+  };
+  const Case cases[] = {
+      {"32 nested arrays", repeated("[", 32) + repeated("]", 32), "invalid length 1"},
+      {"33 nested arrays", repeated("[", 33) + repeated("]", 33),
+       "not JSON: JSON nests deeper than 32 levels"},
+      {"30 000 nested arrays", repeated("[", 30000) + repeated("]", 30000),
+       "not JSON: JSON nests deeper than 32 levels"},
+      {"30 000 nested objects", repeated(R"({"a":)", 30000) + "1" + repeated("}", 30000),
+       "not JSON: JSON nests deeper than 32 levels"},
+      {"100 000 members", "{" + members(100000, "0") + tail, "read"},
+      {"100 000 repeats of one member", "{" + repeated(R"("x": 0, )", 100000) + tail, "read"},
+      {"a platform entry repeating its URL after 20 000 others",
+       R"({"version": "1.0.0", "platforms": {)" +
+           members(20000, R"({"url": "https://a/", "signature": "s", "n": 1, "n": 2})") +
+           R"("last": {"url": "https://a/", "url": "https://b/", "signature": "s"}}})",
+       "duplicate field `url`"},
+  };
+  for (const Case& c : cases) {
+    auto manifest = read(c.text);
+    const std::string outcome = manifest ? "read" : manifest.error();
+    EXPECT_TRUE(outcome.starts_with(c.outcome)) << c.name << "\n  gave: " << outcome;
+  }
 }
 
 Manifest platform_manifest(std::initializer_list<std::string> keys) {

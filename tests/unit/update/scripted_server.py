@@ -15,7 +15,9 @@ A RESPONSE is an object with:
   body_file (path), chunked (send the body with chunked transfer coding), no_length (no
   Content-Length; the end of the body is the end of the connection), content_length (send this
   exact Content-Length text, also beside chunked coding), truncate (announce the whole body but
-  close after this many bytes), delay (seconds to wait before answering).
+  close after this many bytes), delay (seconds to wait before answering), endless (after the
+  head, send the body over and over until the client goes away), stall (after the head and
+  body, send nothing more until the client goes away).
 Paths without a route answer 404. The proxy tunnels CONNECT and forwards absolute-form requests,
 logging each request line under the listener name "proxy".
 Ends when stdin closes.
@@ -76,7 +78,21 @@ class ScriptedHandler(http.server.BaseHTTPRequestHandler):
             return
         body = response.get("body", "").encode()
         self.send_head(response, len(body))
-        if response.get("chunked"):
+        if response.get("endless"):
+            block = body or b"e" * 65536
+            try:
+                while True:
+                    self.wfile.write(block)
+            except OSError:
+                self.close_connection = True
+        elif response.get("stall"):
+            self.wfile.write(body)
+            self.wfile.flush()
+            # Until the client hangs up: recv gives b"" then.
+            while self.connection.recv(65536):
+                pass
+            self.close_connection = True
+        elif response.get("chunked"):
             step = max(1, len(body) // 3)
             for i in range(0, len(body), step):
                 piece = body[i:i + step]
@@ -99,7 +115,7 @@ class ScriptedHandler(http.server.BaseHTTPRequestHandler):
             self.send_header("Transfer-Encoding", "chunked")
             if "content_length" in response:
                 self.send_header("Content-Length", response["content_length"])
-        elif response.get("no_length"):
+        elif response.get("no_length") or response.get("endless"):
             self.close_connection = True
             self.send_header("Connection", "close")
         elif "content_length" in response:

@@ -53,8 +53,6 @@ class UpdateCheck : public ::testing::Test {
   static void SetUpTestSuite() {
     tls_ = new TempDir();
     server_ = new ScriptedServer(tls_->path().string());
-    // The client trusts exactly what SSL_CERT_FILE names: here the throw-away CA.
-    setenv("SSL_CERT_FILE", (tls_->path() / "ca.pem").c_str(), 1);
   }
   static void TearDownTestSuite() {
     delete server_;
@@ -71,10 +69,13 @@ class UpdateCheck : public ::testing::Test {
     return config;
   }
 
+  // The client trusts exactly what SSL_CERT_FILE names: by default here the throw-away CA.
   static std::expected<std::optional<AvailableUpdate>, UpdateError> check(
       const UpdateConfig& config, CheckOptions options = {}, std::string_view current = "0.1.0",
-      PackageKind kind = PackageKind::deb) {
-    auto checker = UpdateChecker::create(config, current, std::move(options), {kind, std::nullopt});
+      PackageKind kind = PackageKind::deb,
+      std::optional<std::string> certificates = tls_->path() / "ca.pem") {
+    auto checker = UpdateChecker::create(config, current, std::move(options),
+                                         {kind, std::nullopt, std::move(certificates)});
     if (!checker) {
       return std::unexpected(checker.error());
     }
@@ -268,22 +269,33 @@ TEST_F(UpdateCheck, TrustComesFromTheConfiguredCertificates) {
   TempDir other_tls;
   ScriptedServer other(other_tls.path().string());
   other.route("/latest.json", {{{"status", 204}}});
-  const std::string saved = std::getenv("SSL_CERT_FILE");
-  setenv("SSL_CERT_FILE", "/etc/ssl/certs/ca-certificates.crt", 1);
-  const auto untrusted = check(config({other.https_url("/latest.json")}));
-  UpdateConfig accepting = config({other.https_url("/latest.json")});
-  accepting.dangerous_accept_invalid_certs = true;
-  const auto accepted = check(accepting);
-  setenv("SSL_CERT_FILE", "/nonexistent/ca.pem", 1);
-  const auto unreadable = check(config({other.https_url("/latest.json")}));
-  setenv("SSL_CERT_FILE", saved.c_str(), 1);
+  const UpdateConfig other_config = config({other.https_url("/latest.json")});
+  const auto untrusted =
+      check(other_config, {}, "0.1.0", PackageKind::deb, "/etc/ssl/certs/ca-certificates.crt");
   EXPECT_EQ(error_of(untrusted),
             "Unacceptable TLS certificate (not issued by a trusted authority)");
+
+  // Where the named file does not exist (the Debian path on Fedora), GLib's default store
+  // decides, as it does when nothing is named; a file that is there must read.
+  for (const std::optional<std::string>& missing :
+       {std::optional<std::string>("/nonexistent/ca-certificates.crt"),
+        std::optional<std::string>()}) {
+    EXPECT_EQ(error_of(check(other_config, {}, "0.1.0", PackageKind::deb, missing)),
+              "Unacceptable TLS certificate (not issued by a trusted authority)")
+        << missing.value_or("nothing named");
+  }
+  const std::string garbage = other_tls.path() / "server.csr";
+  const std::string unreadable =
+      error_of(check(other_config, {}, "0.1.0", PackageKind::deb, garbage));
+  EXPECT_TRUE(
+      unreadable.starts_with("the trusted certificates in " + garbage + " could not be read: "))
+      << unreadable;
+
+  // Last, since the server is trusted from then on.
+  UpdateConfig accepting = other_config;
+  accepting.dangerous_accept_invalid_certs = true;
+  const auto accepted = check(accepting, {}, "0.1.0", PackageKind::deb, std::nullopt);
   EXPECT_TRUE(accepted) << error_of(accepted);
-  EXPECT_TRUE(error_of(unreadable)
-                  .starts_with("the trusted certificates in /nonexistent/ca.pem "
-                               "could not be read: "))
-      << error_of(unreadable);
 }
 
 TEST_F(UpdateCheck, FollowsRedirectsAndUsesTheProxy) {
@@ -335,6 +347,40 @@ TEST_F(UpdateCheck, FollowsRedirectsAndUsesTheProxy) {
   const std::string refused = "http://127.0.0.1:" + std::to_string(closed_port());
   EXPECT_EQ(error_of(check(config({server_->https_url("/latest.json")}), {.proxy = refused})),
             "Could not connect to proxy server 127.0.0.1: Connection refused");
+}
+
+TEST_F(UpdateCheck, HostileEndpointsEndInTheirOwnMessage) {
+  const json valid = platform_manifest("0.2.0", {{"linux-x86_64", entry("https://dl.example/a")}});
+  const std::string large(kMaxManifestSize + 1, ' ');
+  const std::string deep = std::string(30000, '[') + std::string(30000, ']');
+  struct Case {
+    std::string name;
+    json response;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a length over the limit",
+       {{"body", large}},
+       "The update manifest announces 1048577 "
+       "bytes, more than 1 MiB"},
+      {"a body that goes past the limit",
+       {{"body", large}, {"chunked", true}},
+       "The update manifest is larger than 1 MiB"},
+      {"an endless body", {{"endless", true}}, "The update manifest is larger than 1 MiB"},
+      {"30 000 nested arrays", {{"body", deep}}, "JSON nests deeper than 32 levels"},
+      {"a redirect from https to http",
+       {{"status", 302}, {"headers", {{"Location", server_->http_url("/valid")}}}},
+       "Redirect from https to plain http refused: `" + server_->http_url("/valid") + "`"},
+  };
+  server_->route("/valid", {ok(valid)});
+  for (const Case& c : cases) {
+    server_->route("/latest.json", {c.response});
+    EXPECT_EQ(error_of(check(config({server_->https_url("/latest.json")}))), c.message) << c.name;
+  }
+  // The plain-HTTP endpoint was never asked.
+  for (const std::string& target : targets()) {
+    EXPECT_EQ(target, "https /latest.json");
+  }
 }
 
 TEST_F(UpdateCheck, ATimeLimitEndsASlowRequest) {
