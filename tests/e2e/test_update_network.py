@@ -301,5 +301,44 @@ class ThroughTheChecksProxy(NetworkUpdateTestCase):
         self.assertEqual(self.stop(app, output), ("", ""))
 
 
+class HostileNetwork(NetworkUpdateTestCase):
+    """What a server or a network in between may send instead of a release, without the proxy."""
+
+    def test_a_redirect_from_https_to_plain_http_fails_the_download_and_leaves_nothing(self):
+        release = self.publish_over_https("0.2.0")
+        plain = ORIGIN + release.package_path
+        self.tls.routes[release.package_path] = (302, {"Location": plain}, b"")
+        self.origin.routes[release.package_path] = (200, {}, release.package)
+        app, programs, output, window = self.start()
+
+        output.wait_for_line("stderr")
+        self.assertEqual(self.tls.paths, [ENDPOINT, release.package_path])
+        self.assertEqual(self.origin.seen(release.package_path), [])
+        self.assertEqual(programs.calls(), [])
+        self.assertEqual(os.listdir(self.tmpdir), [])
+        self.assertEqual(app.mapped_windows(), [window])
+        self.assertEqual(self.stop(app, output), (
+            "", f"updater install failed: Redirect from https to plain http refused: `{plain}`\n"))
+
+    def test_a_manifest_too_deep_or_too_large_fails_the_check_silently(self):
+        cases = [
+            ("30 000 nested arrays", b"[" * 30000 + b"]" * 30000),
+            ("2 MiB", b'{"version": "0.2.0", "notes": "' + b"n" * (2 << 20) + b'"}'),
+        ]
+        for what, manifest in cases:
+            with self.subTest(what):
+                self.tls.paths.clear()
+                self.tls.routes[ENDPOINT] = (200, {"Content-Type": "application/json"}, manifest)
+                self.origin.routes[ENDPOINT] = (302, {"Location": self.tls.url(ENDPOINT)}, b"")
+                app, programs, output, window = self.start()
+                try:
+                    app.wait_for_event(event="update", outcome="check failed")
+                    self.assertEqual(self.tls.paths, [ENDPOINT])
+                    self.assertEqual(app.mapped_windows(), [window])
+                    self.assertEqual(self.stop(app, output), ("", ""))
+                finally:
+                    app.kill()
+
+
 if __name__ == "__main__":
     unittest.main()
