@@ -184,6 +184,31 @@ class NetworkUpdateTestCase(UpdateTestCase):
         self.origin.routes[ENDPOINT] = (302, {"Location": self.tls.url(ENDPOINT)}, b"")
         return release
 
+    # A page's check, with a proxy of its own or none.
+    CHECK = """
+        try {
+          window.found = await window.__LARKPOST_BRIDGE__.invoke("plugin:updater|check",
+                                                                { proxy: %s });
+          return { version: window.found.version };
+        } catch (error) {
+          return { error };
+        }"""
+
+    def start_on_the_splash_page(self):
+        """Starts the program and waits until the background check has found nothing and the
+        splash page, whose hand-over the origin answers with 204, stays in the window."""
+        self.origin.routes["/"] = (204, {}, b"")
+        self.origin.routes[ENDPOINT] = (204, {}, b"")
+        app, programs, output, window = self.start()
+        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
+        app.wait_for_event(event="update", outcome="no update")
+        # The page has loaded, bridge and all, once it tries to hand over.
+        wait_until(lambda: self.origin.seen("/"), 30, what="the hand-over attempt")
+        return app, programs, output
+
+    def check(self, app, proxy):
+        return app.eval(self.CHECK % json.dumps(proxy))
+
     def proxied(self, *servers):
         """The request lines the proxy should have seen for a check and a download from `servers`:
         the origin's endpoint forwarded, and a tunnel to each HTTPS server."""
@@ -236,14 +261,6 @@ class ThroughTheChecksProxy(NetworkUpdateTestCase):
     the check found. The origin answers the splash page's hand-over with 204 so the page stays,
     and the update endpoint with 204 until the background check has ended."""
 
-    CHECK = """
-        try {
-          window.found = await window.__LARKPOST_BRIDGE__.invoke("plugin:updater|check",
-                                                                { proxy: %s });
-          return { version: window.found.version };
-        } catch (error) {
-          return { error };
-        }"""
     # Downloads what the last check found; the answer lists the kinds of download event.
     DOWNLOAD = """
         const b = window.__LARKPOST_BRIDGE__;
@@ -256,19 +273,6 @@ class ThroughTheChecksProxy(NetworkUpdateTestCase):
         } catch (error) {
           return { error, events };
         }"""
-
-    def start_on_the_splash_page(self):
-        self.origin.routes["/"] = (204, {}, b"")
-        self.origin.routes[ENDPOINT] = (204, {}, b"")
-        app, programs, output, window = self.start()
-        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
-        app.wait_for_event(event="update", outcome="no update")
-        # The page has loaded, bridge and all, once it tries to hand over.
-        wait_until(lambda: self.origin.seen("/"), 30, what="the hand-over attempt")
-        return app, programs, output
-
-    def check(self, app, proxy):
-        return app.eval(self.CHECK % json.dumps(proxy))
 
     def test_check_and_download_over_https_go_through_the_proxy(self):
         app, programs, output = self.start_on_the_splash_page()
@@ -320,16 +324,21 @@ class HostileNetwork(NetworkUpdateTestCase):
         self.assertEqual(self.stop(app, output), (
             "", f"updater install failed: Redirect from https to plain http refused: `{plain}`\n"))
 
+    MANIFESTS = [
+        ("30 000 nested arrays", b"[" * 30000 + b"]" * 30000, "JSON nests deeper than 32 levels"),
+        ("2 MiB", b'{"version": "0.2.0", "notes": "' + b"n" * (2 << 20) + b'"}',
+         "The update manifest announces 2097185 bytes, more than 1 MiB"),
+    ]
+
+    def serve_manifest(self, manifest):
+        self.tls.paths.clear()
+        self.tls.routes[ENDPOINT] = (200, {"Content-Type": "application/json"}, manifest)
+        self.origin.routes[ENDPOINT] = (302, {"Location": self.tls.url(ENDPOINT)}, b"")
+
     def test_a_manifest_too_deep_or_too_large_fails_the_check_silently(self):
-        cases = [
-            ("30 000 nested arrays", b"[" * 30000 + b"]" * 30000),
-            ("2 MiB", b'{"version": "0.2.0", "notes": "' + b"n" * (2 << 20) + b'"}'),
-        ]
-        for what, manifest in cases:
+        for what, manifest, _ in self.MANIFESTS:
             with self.subTest(what):
-                self.tls.paths.clear()
-                self.tls.routes[ENDPOINT] = (200, {"Content-Type": "application/json"}, manifest)
-                self.origin.routes[ENDPOINT] = (302, {"Location": self.tls.url(ENDPOINT)}, b"")
+                self.serve_manifest(manifest)
                 app, programs, output, window = self.start()
                 try:
                     app.wait_for_event(event="update", outcome="check failed")
@@ -338,6 +347,15 @@ class HostileNetwork(NetworkUpdateTestCase):
                     self.assertEqual(self.stop(app, output), ("", ""))
                 finally:
                     app.kill()
+
+    def test_a_page_that_checks_gets_the_message(self):
+        app, programs, output = self.start_on_the_splash_page()
+        for what, manifest, message in self.MANIFESTS:
+            with self.subTest(what):
+                self.serve_manifest(manifest)
+                self.assertEqual(self.check(app, None), {"error": message})
+                self.assertEqual(self.tls.paths, [ENDPOINT])
+        self.assertEqual(self.stop(app, output), ("", ""))
 
 
 if __name__ == "__main__":
