@@ -1,7 +1,7 @@
 #include "core/update/json_document.h"
 
+#include <map>
 #include <new>
-#include <unordered_map>
 
 namespace larkpost::update {
 
@@ -19,7 +19,8 @@ const void* identity(const json& object) {
 
 // Builds the value from the reader's events while noting member order and repeated names. The
 // reader works without recursion, so deep nesting cannot exhaust the stack; each open container
-// costs a fixed amount, and each member name is looked up once in a hash table of its object.
+// costs a fixed amount, and each member name is looked up once in an ordered index of its
+// object's names, whose worst case, unlike a hash table's, no choice of names can bring about.
 class DocumentBuilder {
  public:
   DocumentBuilder(JsonDocument& document, std::size_t max_depth)
@@ -67,7 +68,7 @@ class DocumentBuilder {
   struct Open {
     json* value;
     // An object's member names, each with its place among the members.
-    std::unordered_map<std::string, std::size_t> places;
+    std::map<std::string, std::size_t, std::less<>> places;
   };
 
   // Puts a value where the reader is: the root, the next array element or the pending member.
