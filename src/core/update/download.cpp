@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <exception>
 #include <new>
 
 #include "core/update/content_length.h"
@@ -96,11 +97,14 @@ std::expected<std::vector<std::byte>, UpdateError> download(const AvailableUpdat
                                                             const ProgressCallback& on_progress,
                                                             const FinishCallback& on_finish,
                                                             std::uint64_t max_size) {
-  // A package of up to the limit is held whole; failing to find room for it fails the download.
+  // A package of up to the limit is held whole; failing to find room for it fails the download,
+  // as any other exception does, rather than the task.
   try {
     return receive_and_verify(update, on_progress, on_finish, max_size);
   } catch (const std::bad_alloc&) {
     return fail("Out of memory");
+  } catch (const std::exception& error) {
+    return fail(error.what());
   }
 }
 

@@ -28,7 +28,8 @@ inline constexpr std::uint64_t kMaxPackageSize = std::uint64_t{1} << 30;
 // callback is called then), with the client's messages for a package larger than `max_size`
 // ("The update package announces {} bytes, more than 1 GiB" before anything is read, "The update
 // package is larger than 1 GiB" once more has arrived), and with the verification error. A failed
-// download keeps nothing. Never throws.
+// download keeps nothing. Never throws: an exception ends the download with its message ("Out of
+// memory" for std::bad_alloc).
 [[nodiscard]] std::expected<std::vector<std::byte>, UpdateError> download(
     const AvailableUpdate& update, const ProgressCallback& on_progress,
     const FinishCallback& on_finish, std::uint64_t max_size = kMaxPackageSize);

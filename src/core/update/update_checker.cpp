@@ -1,5 +1,6 @@
 #include "core/update/update_checker.h"
 
+#include <exception>
 #include <new>
 
 #include "core/update/endpoint_template.h"
@@ -84,11 +85,13 @@ std::expected<UpdateChecker, UpdateError> UpdateChecker::create(const UpdateConf
 
 std::expected<std::optional<AvailableUpdate>, UpdateError> UpdateChecker::check() const {
   // Every input is bounded, so running out of memory is the last resort of a failing machine;
-  // it ends the check like any other failure rather than the task.
+  // it, or any other exception, ends the check like any other failure rather than the task.
   try {
     return check_endpoints();
   } catch (const std::bad_alloc&) {
     return fail("Out of memory");
+  } catch (const std::exception& error) {
+    return fail(error.what());
   }
 }
 

@@ -56,7 +56,8 @@ class UpdateChecker {
   // endpoint is asked; another non-2xx status just moves on. A URL that does not parse, a proxy
   // the client rejects, and a 2xx body that cannot be read or is not JSON end the check at once;
   // so does a manifest larger than kMaxManifestSize or nested deeper than kMaxManifestDepth.
-  // Never throws.
+  // Never throws: an exception ends the check with its message ("Out of memory" for
+  // std::bad_alloc).
   [[nodiscard]] std::expected<std::optional<AvailableUpdate>, UpdateError> check() const;
 
   [[nodiscard]] const std::string& installed_program() const { return installed_program_; }
