@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
                   run.seconds * 1e3, run.outcome.c_str());
       continue;
     }
-    const long cost = run.peak_kib - baseline_kib;
+    const long cost = std::max(0L, run.peak_kib - baseline_kib);
     met = met && cost <= kTargetCostKiB;
     std::printf("%-34s costs %.1f MiB (target <= %.0f MiB: %s), %.1f ms: %s\n", cases[i].name,
                 cost / 1024.0, kTargetCostKiB / 1024.0, cost <= kTargetCostKiB ? "met" : "MISSED",

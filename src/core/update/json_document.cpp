@@ -1,7 +1,7 @@
 #include "core/update/json_document.h"
 
-#include <map>
 #include <new>
+#include <set>
 
 namespace larkpost::update {
 
@@ -20,7 +20,7 @@ const void* identity(const json& object) {
 // Builds the value from the reader's events while noting member order and repeated names. The
 // reader works without recursion, so deep nesting cannot exhaust the stack; each open container
 // costs a fixed amount, and each member name is looked up once in an ordered index of its
-// object's names, whose worst case, unlike a hash table's, no choice of names can bring about.
+// object's members, whose worst case, unlike a hash table's, no choice of names can bring about.
 class DocumentBuilder {
  public:
   DocumentBuilder(JsonDocument& document, std::size_t max_depth)
@@ -41,14 +41,16 @@ class DocumentBuilder {
 
   bool key(json::string_t& name) {
     Open& object = open_.back();
-    const auto [member, added] = object.places.try_emplace(name, object.places.size());
-    if (!added) {
+    if (const auto found = object.places.find(std::string_view(name));
+        found != object.places.end()) {
       document_.repeated_members_.emplace(identity(*object.value), name);
+      pending_place_ = *found;
+    } else {
+      pending_place_ = object.value->size();
     }
     if (open_.size() == 1) {
-      document_.top_level_order.push_back(member->second);
+      document_.top_level_order.push_back(pending_place_);
     }
-    pending_place_ = member->second;
     pending_key_ = std::move(name);
     return true;
   }
@@ -65,10 +67,25 @@ class DocumentBuilder {
   [[nodiscard]] const std::string& error() const { return error_; }
 
  private:
+  // Orders the places of an object's members by the members' names, read from the object, so
+  // the index holds no copy of them.
+  struct ByName {
+    using is_transparent = void;
+    const json::object_t* members;
+
+    [[nodiscard]] std::string_view name(std::size_t place) const {
+      // The object's operator[] takes a name; the member is found by its place instead.
+      return members->begin()[static_cast<std::ptrdiff_t>(place)].first;
+    }
+    bool operator()(std::size_t a, std::size_t b) const { return name(a) < name(b); }
+    bool operator()(std::size_t a, std::string_view b) const { return name(a) < b; }
+    bool operator()(std::string_view a, std::size_t b) const { return a < name(b); }
+  };
+
   struct Open {
     json* value;
-    // An object's member names, each with its place among the members.
-    std::map<std::string, std::size_t, std::less<>> places;
+    // For an object, its members' places, ordered by name.
+    std::set<std::size_t, ByName> places;
   };
 
   // Puts a value where the reader is: the root, the next array element or the pending member.
@@ -86,12 +103,39 @@ class DocumentBuilder {
     // looks the name up member by member.
     auto& members = parent.get_ref<json::object_t&>();
     if (pending_place_ == members.size()) {
-      return &members.emplace_back(std::move(pending_key_), std::move(value)).second;
+      json& member = members.emplace_back(std::move(pending_key_), std::move(value)).second;
+      open_.back().places.insert(pending_place_);
+      return &member;
     }
-    // The object's operator[] takes a name; the member is found by its place instead.
     json& member = members.begin()[static_cast<std::ptrdiff_t>(pending_place_)].second;
+    forget_repeats_within(member);
     member = std::move(value);
     return &member;
+  }
+
+  // The repeats noted for the objects of a value about to be replaced: their storage is freed
+  // and may hold a later object. Each value is replaced at most once, so this stays linear.
+  void forget_repeats_within(const json& value) {
+    auto& repeats = document_.repeated_members_;
+    std::vector<const json*> pending{&value};
+    while (!repeats.empty() && !pending.empty()) {
+      const json& next = *pending.back();
+      pending.pop_back();
+      if (next.is_object()) {
+        const void* object = identity(next);
+        auto first = repeats.lower_bound({object, std::string()});
+        auto last = first;
+        while (last != repeats.end() && last->first == object) {
+          ++last;
+        }
+        repeats.erase(first, last);
+      }
+      if (next.is_structured()) {
+        for (const json& child : next) {
+          pending.push_back(&child);
+        }
+      }
+    }
   }
 
   bool place(json value) {
@@ -106,7 +150,10 @@ class DocumentBuilder {
     }
     // A container's place in its parent stays put while it is open: the parent grows only once
     // this container has closed.
-    open_.push_back({put(std::move(container)), {}});
+    json* placed = put(std::move(container));
+    const json::object_t* members =
+        placed->is_object() ? &placed->get_ref<const json::object_t&>() : nullptr;
+    open_.push_back({placed, std::set<std::size_t, ByName>(ByName{members})});
     return true;
   }
 

@@ -162,6 +162,10 @@ TEST(Manifest, HostileShapesAreReadInLinearTimeOrRefused) {
            members(20000, R"({"url": "https://a/", "signature": "s", "n": 1, "n": 2})") +
            R"("last": {"url": "https://a/", "url": "https://b/", "signature": "s"}}})",
        "duplicate field `url`"},
+      {"an object with repeats replaced by a later member, then a platform entry",
+       R"({"version": "1.0.0", "platforms": {"a": {"url": "https://a/", "signature": "s",
+           "z": {"url": 1, "url": 2}, "z": 0}, "b": {"url": "https://b/", "signature": "s"}}})",
+       "read"},
   };
   for (const Case& c : cases) {
     auto manifest = read(c.text);
