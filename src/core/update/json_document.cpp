@@ -113,8 +113,9 @@ class DocumentBuilder {
     return &member;
   }
 
-  // The repeats noted for the objects of a value about to be replaced: their storage is freed
-  // and may hold a later object. Each value is replaced at most once, so this stays linear.
+  // Forgets the repeats noted for the objects within a value about to be replaced: their storage
+  // is freed and may come to hold a later object. A value is replaced at most once, so this
+  // stays linear.
   void forget_repeats_within(const json& value) {
     auto& repeats = document_.repeated_members_;
     std::vector<const json*> pending{&value};
