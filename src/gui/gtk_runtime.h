@@ -45,7 +45,9 @@ class GtkRuntime final : public runtime::Runtime,
   const runtime::Context& context() const override { return context_; }
   bool has_window(std::string_view label) const override;
   void post(std::string label, runtime::WindowRequest request) override;
-  void spawn(std::function<void()> task) override { tasks_->spawn(std::move(task)); }
+  void spawn(runtime::TaskFailed failed, std::function<void()> task) override {
+    tasks_->spawn(std::move(failed), std::move(task));
+  }
   void put_state(std::type_index type, std::shared_ptr<void> value) override;
   std::shared_ptr<void> get_state(std::type_index type) const override;
 

@@ -32,12 +32,15 @@ class FakeRuntime : public runtime::Runtime {
     std::lock_guard lock(mutex_);
     requests.emplace_back(std::move(label), std::move(request));
   }
-  void spawn(std::function<void()> task) override {
+  void spawn(runtime::TaskFailed failed, std::function<void()> task) override {
     ++spawned;
+    auto run = [task = std::move(task), failed = std::move(failed)] {
+      runtime::run_task(task, failed);
+    };
     if (defer_tasks) {
-      deferred.push_back(std::move(task));
+      deferred.push_back(std::move(run));
     } else {
-      task();
+      run();
     }
   }
   void put_state(std::type_index type, std::shared_ptr<void> value) override {

@@ -41,7 +41,9 @@ class AppHandle {
   // The window with this label, or nothing when it does not exist (yet or any more).
   [[nodiscard]] std::optional<WindowHandle> window(std::string_view label) const;
 
-  void spawn(std::function<void()> task) const { runtime_->spawn(std::move(task)); }
+  void spawn(TaskFailed failed, std::function<void()> task) const {
+    runtime_->spawn(std::move(failed), std::move(task));
+  }
 
   template <class T>
   void manage(std::shared_ptr<T> value) const {

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/runtime/task.h"
+
 namespace larkpost::runtime {
 
 // A call body: a JSON value, or raw bytes.
@@ -66,6 +68,10 @@ class Reply {
   }
   void ok(nlohmann::ordered_json value) const { send(Answer::success(std::move(value))); }
   void error(std::string message) const { send(Answer::failure(std::move(message))); }
+  // The failure path of a task that answers this call: the failure's text as the error.
+  [[nodiscard]] TaskFailed as_task_failure() const {
+    return [reply = *this](std::string message) { reply.error(std::move(message)); };
+  }
 
  private:
   struct Slot {

@@ -7,6 +7,7 @@
 #include <typeindex>
 
 #include "core/runtime/context.h"
+#include "core/runtime/task.h"
 #include "core/runtime/window_request.h"
 
 namespace larkpost::runtime {
@@ -30,7 +31,8 @@ class Runtime {
   virtual void post(std::string label, WindowRequest request) = 0;
 
   // Runs `task` on a task-runner thread. Nobody waits for it; the process may end while it runs.
-  virtual void spawn(std::function<void()> task) = 0;
+  // What it throws is reported through `failed` (run_task).
+  virtual void spawn(TaskFailed failed, std::function<void()> task) = 0;
 
   // Application-managed state, one value per type, shared by every clone of the handle.
   virtual void put_state(std::type_index type, std::shared_ptr<void> value) = 0;

@@ -4,10 +4,10 @@
 
 namespace larkpost::runtime {
 
-void TaskRunner::spawn(std::function<void()> task) {
+void TaskRunner::spawn(TaskFailed failed, std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(task));
+    queue_.push_back({std::move(task), std::move(failed)});
     if (idle_ < queue_.size() && started_ < size_) {
       ++started_;
       std::thread([this] { work(); }).detach();
@@ -18,7 +18,7 @@ void TaskRunner::spawn(std::function<void()> task) {
 
 void TaskRunner::work() {
   for (;;) {
-    std::function<void()> task;
+    Task task;
     {
       std::unique_lock lock(mutex_);
       ++idle_;
@@ -27,7 +27,7 @@ void TaskRunner::work() {
       task = std::move(queue_.front());
       queue_.pop_front();
     }
-    task();
+    run_task(task.run, task.failed);
   }
 }
 

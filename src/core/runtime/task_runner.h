@@ -6,6 +6,8 @@
 #include <functional>
 #include <mutex>
 
+#include "core/runtime/task.h"
+
 namespace larkpost::runtime {
 
 // A fixed pool of worker threads for the application's tasks. Threads start with the first task,
@@ -17,15 +19,20 @@ class TaskRunner {
   TaskRunner(const TaskRunner&) = delete;
   TaskRunner& operator=(const TaskRunner&) = delete;
 
-  void spawn(std::function<void()> task);
+  void spawn(TaskFailed failed, std::function<void()> task);
 
  private:
+  struct Task {
+    std::function<void()> run;
+    TaskFailed failed;
+  };
+
   void work();
 
   std::size_t size_;
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::deque<std::function<void()>> queue_;
+  std::deque<Task> queue_;
   std::size_t started_ = 0;
   std::size_t idle_ = 0;
 };

@@ -18,11 +18,12 @@ namespace {
 // Whether the desktop shows a notification is no concern of whoever asked for it, so the outcome
 // is dropped.
 void send_in_background(const runtime::AppHandle& app, const NotificationOptions& options) {
-  app.spawn([call = build_notify_call(options, executable_file_name(), app.config().product_name)] {
-    if (auto address = session_bus_address()) {
-      (void)send_notify(call, *address);
-    }
-  });
+  app.spawn([](std::string) {},
+            [call = build_notify_call(options, executable_file_name(), app.config().product_name)] {
+              if (auto address = session_bus_address()) {
+                (void)send_notify(call, *address);
+              }
+            });
 }
 
 void notify(const runtime::AppHandle& app, const runtime::CommandCall& call,

@@ -19,16 +19,17 @@ void record_end(const char* outcome) {
   }
 }
 
-void report_failure(std::ostream& errors, const update::UpdateError& error) {
+void report_failure(std::ostream& errors, const std::string& message) {
   // One write, so the line cannot interleave with another thread's output.
-  errors << ("updater install failed: " + error.message + "\n") << std::flush;
+  errors << ("updater install failed: " + message + "\n") << std::flush;
   record_end("failed");
 }
 
 }  // namespace
 
 void start_background_update(const runtime::AppHandle& app) {
-  app.spawn([app] { run_background_update(app, std::cerr); });
+  app.spawn([](std::string message) { report_failure(std::cerr, message); },
+            [app] { run_background_update(app, std::cerr); });
 }
 
 void run_background_update(const runtime::AppHandle& app, std::ostream& errors) {
@@ -46,11 +47,11 @@ void run_background_update(const runtime::AppHandle& app, std::ostream& errors) 
   auto package = update::download(
       update, [](std::size_t, std::optional<std::uint64_t>) {}, [] {});
   if (!package) {
-    report_failure(errors, package.error());
+    report_failure(errors, package.error().message);
     return;
   }
   if (auto installed = update::install::install_update(update, *package); !installed) {
-    report_failure(errors, installed.error());
+    report_failure(errors, installed.error().message);
     return;
   }
   record_end("installed");

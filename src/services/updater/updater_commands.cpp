@@ -215,7 +215,7 @@ void check(const runtime::AppHandle& app, const runtime::CommandCall& call,
     };
   }
 
-  app.spawn([app, reply, options = std::move(options)]() mutable {
+  app.spawn(reply.as_task_failure(), [app, reply, options = std::move(options)]() mutable {
     auto checker = make_update_checker(app, std::move(options));
     if (!checker) {
       reply.error(checker.error().message);
@@ -248,7 +248,7 @@ void download(const runtime::AppHandle& app, const runtime::CommandCall& call,
     reply.error(request.error());
     return;
   }
-  app.spawn([app, reply, request = std::move(*request)] {
+  app.spawn(reply.as_task_failure(), [app, reply, request = std::move(*request)] {
     const ChannelProgress progress = channel_progress(request.channel);
     auto package = update::download(request.update, progress.on_progress, progress.on_finish);
     if (!package) {
@@ -267,7 +267,7 @@ void download_and_install(const runtime::AppHandle& app, const runtime::CommandC
     reply.error(request.error());
     return;
   }
-  app.spawn([reply, request = std::move(*request)] {
+  app.spawn(reply.as_task_failure(), [reply, request = std::move(*request)] {
     const ChannelProgress progress = channel_progress(request.channel);
     auto package = update::download(request.update, progress.on_progress, progress.on_finish);
     if (!package) {
@@ -305,14 +305,15 @@ void install(const runtime::AppHandle& app, const runtime::CommandCall& call,
     reply.error(package.error());
     return;
   }
-  app.spawn([reply, update = std::move(*update), package = std::move(*package)] {
-    auto installed = update::install::install_update(*update, package->bytes);
-    if (!installed) {
-      reply.error(installed.error().message);
-      return;
-    }
-    reply.ok(nullptr);
-  });
+  app.spawn(reply.as_task_failure(),
+            [reply, update = std::move(*update), package = std::move(*package)] {
+              auto installed = update::install::install_update(*update, package->bytes);
+              if (!installed) {
+                reply.error(installed.error().message);
+                return;
+              }
+              reply.ok(nullptr);
+            });
 }
 
 }  // namespace larkpost::services::updater::commands

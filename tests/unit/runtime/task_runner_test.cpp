@@ -5,6 +5,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -29,14 +32,44 @@ TEST(TaskRunner, RunsEveryTaskOffTheCallingThreadAndInParallel) {
     meeting->changed.notify_all();
     meeting->changed.wait(lock, [&] { return meeting->arrived.size() == 2; });
   };
-  runner->spawn(task);
-  runner->spawn(task);
+  runner->spawn([](std::string) {}, task);
+  runner->spawn([](std::string) {}, task);
 
   std::unique_lock lock(meeting->mutex);
   meeting->changed.wait(lock, [&] { return meeting->arrived.size() == 2; });
   EXPECT_NE(meeting->arrived[0], std::this_thread::get_id());
   EXPECT_NE(meeting->arrived[1], std::this_thread::get_id());
   EXPECT_NE(meeting->arrived[0], meeting->arrived[1]);
+}
+
+TEST(TaskRunner, ReportsWhatATaskThrowsAsItsFailureAndRunsOn) {
+  auto* runner = new TaskRunner(1);
+  struct Outcome {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> failures;
+    bool after = false;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  const auto failed = [outcome](std::string text) {
+    std::lock_guard lock(outcome->mutex);
+    outcome->failures.push_back(std::move(text));
+  };
+  runner->spawn(failed, [] { throw std::runtime_error("no more room"); });
+  runner->spawn(failed, [] { throw 7; });
+  // A failure path that throws is dropped with what it reports.
+  runner->spawn([](std::string) { throw std::bad_alloc(); }, [] { throw std::logic_error("x"); });
+  // The one thread survived all three and runs what comes next.
+  runner->spawn(failed, [outcome] {
+    std::lock_guard lock(outcome->mutex);
+    outcome->after = true;
+    outcome->changed.notify_all();
+  });
+
+  std::unique_lock lock(outcome->mutex);
+  outcome->changed.wait(lock, [&] { return outcome->after; });
+  EXPECT_EQ(outcome->failures, (std::vector<std::string>{"task failed: no more room",
+                                                         "task failed: unknown exception"}));
 }
 
 }  // namespace
