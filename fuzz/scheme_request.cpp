@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "check.h"
 #include "core/bridge/scheme_route.h"
@@ -34,9 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view value = colon == std::string_view::npos ? "" : line.substr(colon + 1);
     request.headers.emplace_back(line.substr(0, colon), value.substr(value.starts_with(' ')));
   }
-  request.body.assign(input.begin(), input.end());
 
-  const auto call = bridge::parse_scheme_request(request);
+  auto head = bridge::read_scheme_head(request);
+  if (!head) {
+    require(!head.error().empty(), "a refusal says why");
+    return 0;
+  }
+  const auto call = bridge::take_scheme_body(std::move(*head), {input.begin(), input.end()});
   if (!call) {
     require(!call.error().empty(), "a refusal says why");
     return 0;

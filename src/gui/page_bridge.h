@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -8,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include "core/bridge/dispatcher.h"
+#include "core/bridge/scheme_route.h"
 #include "core/runtime/app_handle.h"
 #include "core/runtime/config_record.h"
 #include "core/runtime/page_script.h"
@@ -47,6 +49,9 @@ class PageBridge {
   static void on_script_message(WebKitUserContentManager* content, WebKitJavascriptResult* result,
                                 gpointer view);
   void answer_scheme(WebKitURISchemeRequest* request);
+  // A POST whose headers passed, once its whole body is read.
+  void answer_post(WebKitURISchemeRequest* request, bridge::SchemeHead head,
+                   std::vector<std::uint8_t> body);
   void answer_message(WebKitWebView* view, std::string text);
 
   std::string invoke_key_;

@@ -290,6 +290,41 @@ class ServicePage(AppTestCase):
         self.assertEqual(len(ALL_NAMES), 121)
         self.assertTrue(all(refused), [n for n, r in zip(ALL_NAMES, refused) if not r])
 
+    def test_hostile_requests_get_their_errors_and_the_program_answers_afterwards(self):
+        app = self.start_on_service_page()
+        # The page learns the invoke key as any script of it could, from the bridge's own fetch.
+        result = app.eval(SETTLE + """
+            const b = window.__LARKPOST_BRIDGE__;
+            const realFetch = window.fetch;
+            let key;
+            window.fetch = (url, init) => { key = init.headers.get("Larkpost-Invoke-Key"); return realFetch(url, init); };
+            await settle(b.invoke("plugin:os|locale"));
+            window.fetch = realFetch;
+            const post = async (body, extra) => {
+              const headers = Object.assign({ "Content-Type": "application/json", "Larkpost-Callback": "1",
+                                              "Larkpost-Error": "2", "Larkpost-Invoke-Key": key }, extra);
+              for (const [name, value] of Object.entries(headers)) if (value === null) delete headers[name];
+              const response = await fetch(b.convertFileSrc("plugin:os|locale", "ipc"), { method: "POST", body, headers });
+              return [response.status, await response.text()];
+            };
+            const flood = "[".repeat(20 * 1024 * 1024);
+            return {
+              flood: await post(flood),
+              floodAsBytes: await post(flood, { "Content-Type": "application/octet-stream" }),
+              deep: await post("[".repeat(1000) + "]".repeat(1000)),
+              noKey: await post(flood, { "Larkpost-Invoke-Key": null }),
+              textPlain: await post(flood, { "Content-Type": "text/plain" }),
+              after: await settle(b.invoke("plugin:os|locale")),
+            };""")
+        self.assertEqual(result, {
+            "flood": [500, "request body is larger than 16 MiB"],
+            "floodAsBytes": [500, "request body is larger than 16 MiB"],
+            "deep": [500, "request body is nested deeper than 128 levels"],
+            "noKey": [500, "missing Larkpost-Invoke-Key header"],
+            "textPlain": [500, "unknown content type"],
+            "after": {"error": "Command plugin:os|locale not allowed by ACL"},
+        })
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -24,12 +24,18 @@ bool same_key(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void Dispatcher::dispatch(const runtime::AppHandle& app, const IpcCall& call,
-                          const CallSource& source, const runtime::Reply& reply) const {
+bool Dispatcher::admits(const IpcCall& call) const {
   if (!same_key(call.invoke_key, invoke_key_)) {
     std::fputs("page call dropped: its invoke key does not match this run's key\n", stderr);
-    return;
+    return false;
   }
+  return true;
+}
+
+void Dispatcher::dispatch(const runtime::AppHandle& app, const IpcCall& call,
+                          const CallSource& source, const runtime::Reply& reply) const {
+  if (!admits(call))
+    return;
   const OriginClass origin = classify_origin(call.origin_url, rules_);
   const bool service_command = call.command.starts_with(kServicePrefix);
 

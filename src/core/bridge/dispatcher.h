@@ -28,6 +28,10 @@ class Dispatcher {
         rules_(std::move(rules)),
         services_(services) {}
 
+  // Whether `call` carries this run's invoke key; a call that does not is dropped unanswered,
+  // which is logged here. The scheme route asks before it reads a request's body.
+  [[nodiscard]] bool admits(const IpcCall& call) const;
+
   // Answers `call` through `reply` exactly once, except a call with the wrong invoke key, which
   // is dropped unanswered.
   void dispatch(const runtime::AppHandle& app, const IpcCall& call, const CallSource& source,

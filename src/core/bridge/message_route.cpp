@@ -3,6 +3,7 @@
 #include <cctype>
 #include <limits>
 
+#include "core/bridge/page_input.h"
 #include "core/bridge/page_names.h"
 #include "core/runtime/script_literal.h"
 
@@ -21,27 +22,42 @@ std::expected<std::uint32_t, std::string> id_member(const nlohmann::json& messag
   return found->get<std::uint32_t>();
 }
 
-std::expected<std::string, std::string> text_member(const nlohmann::json& message,
-                                                    const char* name) {
+// Moved out: the page's text is the bulk of the envelope and is not copied again.
+std::expected<std::string, std::string> text_member(nlohmann::json& message, const char* name) {
   auto found = message.find(name);
   if (found == message.end() || !found->is_string()) {
     return std::unexpected(std::string("relayed message member ") + name + " must be a string");
   }
-  return found->get<std::string>();
+  return std::move(found->get_ref<std::string&>());
+}
+
+// The JSON object of a page's text: at most kMaxPageInputBytes, kMaxPageJsonDepth deep.
+std::expected<nlohmann::json, std::string> page_object(std::string_view text,
+                                                       std::string_view what) {
+  if (text.size() > kMaxPageInputBytes) {
+    return std::unexpected(too_large_error(what));
+  }
+  auto value = parse_page_json(text);
+  if (!value && value.error() == PageJsonFault::too_deep) {
+    return std::unexpected(too_deep_error(what));
+  }
+  if (!value || !value->is_object()) {
+    return std::unexpected(std::string(what) + " is not a JSON object");
+  }
+  return std::move(*value);
 }
 
 }  // namespace
 
 std::expected<RelayedMessage, std::string> parse_relayed(std::string_view envelope) {
-  auto message = nlohmann::json::parse(envelope, nullptr, false);
-  if (message.is_discarded() || !message.is_object()) {
-    return std::unexpected(std::string("relayed message is not a JSON object"));
-  }
+  auto message = page_object(envelope, "relayed message");
+  if (!message)
+    return std::unexpected(message.error());
   RelayedMessage relayed;
   for (auto [name, field] :
        {std::pair{"url", &relayed.url}, std::pair{"document", &relayed.document},
         std::pair{"text", &relayed.text}}) {
-    auto value = text_member(message, name);
+    auto value = text_member(*message, name);
     if (!value)
       return std::unexpected(value.error());
     *field = std::move(*value);
@@ -50,10 +66,10 @@ std::expected<RelayedMessage, std::string> parse_relayed(std::string_view envelo
 }
 
 std::expected<IpcCall, std::string> parse_message(std::string_view text, std::string page_url) {
-  auto message = nlohmann::json::parse(text, nullptr, false);
-  if (message.is_discarded() || !message.is_object()) {
-    return std::unexpected(std::string("message is not a JSON object"));
-  }
+  auto parsed = page_object(text, "message");
+  if (!parsed)
+    return std::unexpected(parsed.error());
+  nlohmann::json& message = *parsed;
   IpcCall call;
   auto cmd = message.find("cmd");
   if (cmd == message.end() || !cmd->is_string()) {
@@ -76,7 +92,7 @@ std::expected<IpcCall, std::string> parse_message(std::string_view text, std::st
   }
   call.invoke_key = key->get<std::string>();
   auto payload = message.find("payload");
-  call.payload = payload == message.end() ? nlohmann::json(nullptr) : *payload;
+  call.payload = payload == message.end() ? nlohmann::json(nullptr) : std::move(*payload);
 
   if (auto options = message.find("options"); options != message.end() && options->is_object()) {
     if (auto headers = options->find("headers");

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/bridge/page_input.h"
 #include "core/bridge/page_names.h"
 #include "core/runtime/script_literal.h"
 #include "embed/larkpost_js_bridge_core.h"
@@ -39,7 +40,8 @@ BridgeScripts bridge_page_scripts(std::string_view invoke_key, bool freeze_proto
                                     {{"__MESSAGE_HANDLER__", names::kMessageHandler},
                                      {"__SEND_EVENT__", names::kSendEvent},
                                      {"__ANSWER_EVENT__", names::kAnswerEvent},
-                                     {"__DELIVER_FUNCTION__", names::kDeliverFunction}});
+                                     {"__DELIVER_FUNCTION__", names::kDeliverFunction},
+                                     {"__MAX_MESSAGE_BYTES__", kMaxPageInputBytes}});
   scripts.before_services.push_back(
       runtime::fill_script_template(text(larkpost_js_ipc_channel, larkpost_js_ipc_channel_size),
                                     {{"__SEND_EVENT__", names::kSendEvent}}));

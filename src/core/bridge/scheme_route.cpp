@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "core/bridge/page_input.h"
 #include "core/bridge/page_names.h"
 #include "core/url/percent_encoding.h"
 #include "core/url/url.h"
@@ -11,6 +12,8 @@
 namespace larkpost::bridge {
 
 namespace {
+
+constexpr std::string_view kBody = "request body";
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -57,8 +60,9 @@ std::vector<std::uint8_t> bytes_of(std::string_view text) {
 
 }  // namespace
 
-std::expected<IpcCall, std::string> parse_scheme_request(const SchemeRequest& request) {
-  IpcCall call;
+std::expected<SchemeHead, std::string> read_scheme_head(const SchemeRequest& request) {
+  SchemeHead head;
+  IpcCall& call = head.call;
   for (const auto& [name, value] : request.headers) {
     call.headers[lower(name)] = value;
   }
@@ -73,14 +77,8 @@ std::expected<IpcCall, std::string> parse_scheme_request(const SchemeRequest& re
     std::erase_if(content_type, [](unsigned char c) { return std::isspace(c); });
   }
   if (content_type == "application/json") {
-    auto value = nlohmann::json::parse(request.body.begin(), request.body.end(), nullptr, false);
-    if (value.is_discarded()) {
-      return std::unexpected(std::string("request body is not valid JSON"));
-    }
-    call.payload = std::move(value);
-  } else if (content_type.empty() || content_type == "application/octet-stream") {
-    call.payload = request.body;
-  } else {
+    head.json_body = true;
+  } else if (!content_type.empty() && content_type != "application/octet-stream") {
     return std::unexpected(std::string("unknown content type"));
   }
 
@@ -106,7 +104,37 @@ std::expected<IpcCall, std::string> parse_scheme_request(const SchemeRequest& re
     return std::unexpected(error.error());
   call.callback = *callback;
   call.error = *error;
-  return call;
+
+  if (auto length = call.headers.find("content-length"); length != call.headers.end()) {
+    std::uint64_t size = 0;
+    const std::string& text = length->second;
+    auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), size);
+    const bool number = failed == std::errc() && end == text.data() + text.size();
+    if (failed == std::errc::result_out_of_range || (number && size > kMaxPageInputBytes)) {
+      return std::unexpected(too_large_error(kBody));
+    }
+  }
+  return head;
+}
+
+std::expected<IpcCall, std::string> take_scheme_body(SchemeHead head,
+                                                     std::vector<std::uint8_t> body) {
+  if (body.size() > kMaxPageInputBytes) {
+    return std::unexpected(too_large_error(kBody));
+  }
+  if (!head.json_body) {
+    head.call.payload = std::move(body);
+    return std::move(head.call);
+  }
+  auto value =
+      parse_page_json(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+  if (!value) {
+    return std::unexpected(value.error() == PageJsonFault::too_deep
+                               ? too_deep_error(kBody)
+                               : std::string("request body is not valid JSON"));
+  }
+  head.call.payload = std::move(*value);
+  return std::move(head.call);
 }
 
 SchemeAnswer answer_call(const runtime::Answer& answer) {

@@ -11,12 +11,17 @@
 
 namespace larkpost::bridge {
 
-// A request to the ipc scheme as the web view hands it over.
+// A request to the ipc scheme as the web view hands it over, up to its body.
 struct SchemeRequest {
   std::string method;
   std::string path;  // still percent-encoded, with its leading "/"
   std::vector<std::pair<std::string, std::string>> headers;
-  std::vector<std::uint8_t> body;
+};
+
+// A POST whose headers have been read: the call without its payload, and how to read its body.
+struct SchemeHead {
+  IpcCall call;
+  bool json_body = false;
 };
 
 // What goes back to the page over the scheme route.
@@ -27,9 +32,14 @@ struct SchemeAnswer {
   std::vector<std::uint8_t> body;
 };
 
-// Reads a POST request into a call, or the error text the page receives with status 500.
-[[nodiscard]] std::expected<IpcCall, std::string> parse_scheme_request(
-    const SchemeRequest& request);
+// Reads a POST's headers into a call without its payload, or the error text the page receives
+// with status 500. A request refused here costs nothing of its body, which is then never read.
+[[nodiscard]] std::expected<SchemeHead, std::string> read_scheme_head(const SchemeRequest& request);
+
+// The call with its payload read from `body`, or the error text of a body that is too large or
+// not the JSON its content type says.
+[[nodiscard]] std::expected<IpcCall, std::string> take_scheme_body(SchemeHead head,
+                                                                   std::vector<std::uint8_t> body);
 
 // The answer of a dispatched call: 200 with the response header set to "ok" or "error".
 [[nodiscard]] SchemeAnswer answer_call(const runtime::Answer& answer);

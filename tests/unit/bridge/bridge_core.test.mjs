@@ -30,6 +30,7 @@ const routeNames = {
   __SEND_EVENT__: 'larkpost-ipc-send',
   __ANSWER_EVENT__: 'larkpost-ipc-answer',
   __DELIVER_FUNCTION__: '__larkpostDeliver',
+  __MAX_MESSAGE_BYTES__: 16 * 1024 * 1024,
 };
 const filled = (name, values) =>
   Object.entries(values).reduce(
@@ -148,11 +149,13 @@ test('a callback that throws does not hold back the messages behind it', async (
 
 // The page's own world and the relay's world share the document, as two script worlds of one page
 // do; the relay's handler records what it would send to the application.
-function loadWorlds(url) {
+function loadWorlds(url, names = routeNames) {
   const document = new EventTarget();
   const sent = [];
+  const warnings = [];
   const relayWorld = {
     crypto: globalThis.crypto,
+    console: { warn: (text) => warnings.push(text) },
     CustomEvent,
     document,
     location: { href: url },
@@ -160,14 +163,19 @@ function loadWorlds(url) {
   };
   relayWorld.window = relayWorld;
   relayWorld.globalThis = relayWorld;
-  vm.runInContext(filled('message_relay', routeNames), vm.createContext(relayWorld));
+  vm.runInContext(filled('message_relay', names), vm.createContext(relayWorld));
   const pageWorld = { crypto: globalThis.crypto, document, console, EventTarget, CustomEvent, Headers };
   pageWorld.window = pageWorld;
   const page = vm.createContext(pageWorld);
   vm.runInContext(filled('ipc_channel', routeNames), page);
   vm.runInContext(source('bridge_object'), page);
   vm.runInContext(core, page);
-  return { sent, page: pageWorld, deliver: vm.runInContext('__larkpostDeliver', relayWorld) };
+  return {
+    sent,
+    warnings,
+    page: pageWorld,
+    deliver: vm.runInContext('__larkpostDeliver', relayWorld),
+  };
 }
 
 test('the relay sends what window.ipc gets with its document, and answers only that document', () => {
@@ -188,4 +196,15 @@ test('the relay sends what window.ipc gets with its document, and answers only t
   const other = loadWorlds('app://localhost/index.html');
   other.page.ipc.postMessage('x');
   assert.notEqual(other.sent[0].document, document);
+});
+
+test('the relay does not send a message the application would refuse as too large', () => {
+  const { sent, warnings, page } = loadWorlds('app://localhost/', {
+    ...routeNames,
+    __MAX_MESSAGE_BYTES__: 120,
+  });
+  page.ipc.postMessage('x'.repeat(20));
+  page.ipc.postMessage('x'.repeat(120));
+  assert.deepEqual(sent.map(({ text }) => text.length), [20]);
+  assert.equal(warnings.length, 1);
 });

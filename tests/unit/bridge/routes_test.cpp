@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <regex>
 
 #include "core/bridge/invoke_key.h"
 #include "core/bridge/message_route.h"
+#include "core/bridge/page_input.h"
 #include "core/bridge/page_names.h"
 #include "core/bridge/page_scripts.h"
 #include "core/bridge/scheme_route.h"
@@ -18,8 +20,20 @@ SchemeRequest valid_request() {
            {"Larkpost-Callback", "12"},
            {"Larkpost-Error", "4294967295"},
            {"Larkpost-Invoke-Key", "k.e-y:Z85/"},
-           {"Origin", "app://localhost"}},
-          {'{', '}'}};
+           {"Origin", "app://localhost"}}};
+}
+
+// A request read as the scheme reads it: the headers, then the body.
+std::expected<IpcCall, std::string> parse(const SchemeRequest& request,
+                                          std::vector<std::uint8_t> body) {
+  auto head = read_scheme_head(request);
+  if (!head)
+    return std::unexpected(head.error());
+  return take_scheme_body(std::move(*head), std::move(body));
+}
+
+std::vector<std::uint8_t> bytes(std::string_view text) {
+  return {text.begin(), text.end()};
 }
 
 std::string header_of(const SchemeAnswer& answer, std::string_view name) {
@@ -31,7 +45,7 @@ std::string header_of(const SchemeAnswer& answer, std::string_view name) {
 }
 
 TEST(SchemeRoute, ReadsACompleteRequest) {
-  auto call = parse_scheme_request(valid_request());
+  auto call = parse(valid_request(), bytes("{}"));
   ASSERT_TRUE(call) << call.error();
   EXPECT_EQ(call->command, "plugin:os|locale");
   EXPECT_EQ(call->callback, 12u);
@@ -44,20 +58,20 @@ TEST(SchemeRoute, ReadsACompleteRequest) {
 TEST(SchemeRoute, TakesRawBytesWithoutOrWithOctetStreamContentType) {
   for (const char* type : {"", "application/octet-stream"}) {
     auto request = valid_request();
-    request.body = {0, 255, 7};
     if (*type == '\0') {
       std::erase_if(request.headers, [](const auto& h) { return h.first == "Content-Type"; });
     } else {
       request.headers[0].second = type;
     }
-    auto call = parse_scheme_request(request);
+    auto call = parse(request, {0, 255, 7});
     ASSERT_TRUE(call) << call.error();
     EXPECT_EQ(std::get<std::vector<std::uint8_t>>(call->payload),
               (std::vector<std::uint8_t>{0, 255, 7}));
   }
 }
 
-TEST(SchemeRoute, NamesWhatIsWrongWithARequest) {
+// Each is refused from the headers alone, so no body is ever read for it.
+TEST(SchemeRoute, NamesWhatIsWrongWithTheHeaders) {
   struct Case {
     std::string header;
     std::optional<std::string> value;  // nothing: the header is left out
@@ -65,6 +79,7 @@ TEST(SchemeRoute, NamesWhatIsWrongWithARequest) {
   };
   const Case cases[] = {
       {"Content-Type", "text/html", "unknown content type"},
+      {"Content-Type", "text/plain", "unknown content type"},
       {"Larkpost-Invoke-Key", std::nullopt, "missing Larkpost-Invoke-Key header"},
       {"Larkpost-Invoke-Key", "two words", "Larkpost-Invoke-Key header value must be a string"},
       {"Origin", std::nullopt, "missing Origin header"},
@@ -73,15 +88,58 @@ TEST(SchemeRoute, NamesWhatIsWrongWithARequest) {
       {"Larkpost-Callback", "-1", "Larkpost-Callback header value must be a numeric string"},
       {"Larkpost-Error", "4294967296", "Larkpost-Error header value must be a numeric string"},
       {"Larkpost-Error", "1e3", "Larkpost-Error header value must be a numeric string"},
+      {"Content-Length", "16777217", "request body is larger than 16 MiB"},
+      {"Content-Length", "99999999999999999999999", "request body is larger than 16 MiB"},
   };
   for (const Case& c : cases) {
     auto request = valid_request();
     std::erase_if(request.headers, [&](const auto& h) { return h.first == c.header; });
     if (c.value)
       request.headers.emplace_back(c.header, *c.value);
-    auto call = parse_scheme_request(request);
-    ASSERT_FALSE(call) << c.header;
-    EXPECT_EQ(call.error(), c.error);
+    auto head = read_scheme_head(request);
+    ASSERT_FALSE(head) << c.header;
+    EXPECT_EQ(head.error(), c.error);
+  }
+  auto request = valid_request();
+  request.headers.emplace_back("Content-Length", "16777216");
+  EXPECT_TRUE(read_scheme_head(request));
+}
+
+TEST(SchemeRoute, RefusesHostileBodies) {
+  const std::size_t limit = kMaxPageInputBytes;
+  struct Case {
+    const char* what;
+    const char* type;
+    std::string body;
+    std::optional<std::string> error;  // nothing: the call is read
+  };
+  const Case cases[] = {
+      {"bytes at the limit", "application/octet-stream", std::string(limit, 'x'), std::nullopt},
+      {"bytes past the limit", "application/octet-stream", std::string(limit + 1, 'x'),
+       "request body is larger than 16 MiB"},
+      {"JSON past the limit", "application/json", "[" + std::string(limit, ' ') + "]",
+       "request body is larger than 16 MiB"},
+      {"a flood of brackets", "application/json", std::string(limit, '['),
+       "request body is nested deeper than 128 levels"},
+      {"129 levels", "application/json", std::string(129, '[') + std::string(129, ']'),
+       "request body is nested deeper than 128 levels"},
+      {"128 levels", "application/json",
+       std::string(127, '[') + "{\"a\":1}" + std::string(127, ']'), std::nullopt},
+      {"brackets in strings", "application/json",
+       "[\"\\\"" + std::string(200, '[') + "\", {\"" + std::string(200, '{') + "\":1}]",
+       std::nullopt},
+      {"not JSON", "application/json", "{\"a\":", "request body is not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    auto request = valid_request();
+    request.headers[0].second = c.type;
+    auto call = parse(request, bytes(c.body));
+    if (c.error) {
+      ASSERT_FALSE(call) << c.what;
+      EXPECT_EQ(call.error(), *c.error) << c.what;
+    } else {
+      EXPECT_TRUE(call) << c.what << ": " << call.error();
+    }
   }
 }
 
@@ -122,6 +180,33 @@ TEST(MessageRoute, ReadsAMessageAndTakesTheOriginFromThePage) {
                           R"({"cmd":"a","callback":1,"error":2})"}) {
     EXPECT_FALSE(parse_message(bad, "")) << bad;
   }
+}
+
+TEST(MessageRoute, RefusesHostileTextsWithinTheSameLimits) {
+  const std::string message =
+      R"({"cmd":"a","callback":1,"error":2,"__invokeKey":"k","payload":PAYLOAD})";
+  const auto with_payload = [&](const std::string& payload) {
+    std::string text = message;
+    return text.replace(text.find("PAYLOAD"), 7, payload);
+  };
+  const std::pair<std::string, std::string> messages[] = {
+      {with_payload("\"" + std::string(kMaxPageInputBytes, 'x') + "\""),
+       "message is larger than 16 MiB"},
+      {with_payload(std::string(kMaxPageInputBytes / 2, '[')),
+       "message is nested deeper than 128 levels"},
+  };
+  for (const auto& [text, error] : messages) {
+    auto call = parse_message(text, "");
+    ASSERT_FALSE(call) << error;
+    EXPECT_EQ(call.error(), error);
+  }
+  EXPECT_TRUE(parse_message(with_payload(std::string(127, '[') + std::string(127, ']')), ""));
+
+  const nlohmann::json big = {
+      {"url", "u"}, {"document", "d"}, {"text", std::string(kMaxPageInputBytes, 'x')}};
+  EXPECT_EQ(parse_relayed(big.dump()).error(), "relayed message is larger than 16 MiB");
+  EXPECT_EQ(parse_relayed(std::string(200, '[')).error(),
+            "relayed message is nested deeper than 128 levels");
 }
 
 TEST(MessageRoute, ReadsWhatTheRelaySends) {

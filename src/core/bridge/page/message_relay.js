@@ -22,10 +22,15 @@
     return id;
   };
   document.addEventListener(__SEND_EVENT__, (event) => {
-    if (typeof event.detail === "string") {
-      const handler = window.webkit.messageHandlers[__MESSAGE_HANDLER__];
-      handler.postMessage(JSON.stringify({ url, document: documentId(), text: event.detail }));
+    if (typeof event.detail !== "string") return;
+    const envelope = JSON.stringify({ url, document: documentId(), text: event.detail });
+    // The application refuses a message of more characters than it takes bytes, so one that
+    // large is not sent at all.
+    if (envelope.length > __MAX_MESSAGE_BYTES__) {
+      console.warn("Larkpost: a window.ipc message over " + __MAX_MESSAGE_BYTES__ + " bytes was dropped");
+      return;
     }
+    window.webkit.messageHandlers[__MESSAGE_HANDLER__].postMessage(envelope);
   });
   Object.defineProperty(globalThis, __DELIVER_FUNCTION__, {
     value: (answeredDocument, answer) => {
