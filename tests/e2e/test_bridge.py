@@ -308,6 +308,10 @@ class ServicePage(AppTestCase):
               return [response.status, await response.text()];
             };
             const flood = "[".repeat(20 * 1024 * 1024);
+            // The message route has no answer for a message it cannot read; it drops these.
+            window.ipc.postMessage(flood);
+            window.ipc.postMessage(JSON.stringify({ cmd: "plugin:os|locale", callback: 1, error: 2,
+                                                   payload: JSON.parse("[".repeat(1000) + "]".repeat(1000)) }));
             return {
               flood: await post(flood),
               floodAsBytes: await post(flood, { "Content-Type": "application/octet-stream" }),
