@@ -105,6 +105,8 @@ std::expected<SchemeHead, std::string> read_scheme_head(const SchemeRequest& req
   call.callback = *callback;
   call.error = *error;
 
+  // WebKit 2.50 passes no Content-Length to a custom scheme, so the body's read enforces the
+  // limit too; a request that declares a larger body is refused before any of it is read.
   if (auto length = call.headers.find("content-length"); length != call.headers.end()) {
     std::uint64_t size = 0;
     const std::string& text = length->second;
