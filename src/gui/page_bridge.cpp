@@ -224,7 +224,8 @@ void PageBridge::answer_scheme(WebKitURISchemeRequest* request) {
     finish(request, bridge::answer_wrong_method());
     return;
   }
-  if (!pages_.contains(webkit_uri_scheme_request_get_web_view(request))) {
+  auto page = pages_.find(webkit_uri_scheme_request_get_web_view(request));
+  if (page == pages_.end()) {
     finish(request, bridge::answer_failure("failed to acquire webview reference"));
     return;
   }
@@ -237,6 +238,12 @@ void PageBridge::answer_scheme(WebKitURISchemeRequest* request) {
   }
   if (!dispatcher_.admits(head->call)) {
     drop(request);
+    return;
+  }
+  // So is every call that no handler takes, which includes every service command of a remote
+  // page: what it sent is never read.
+  if (!dispatcher_.takes_payload(head->call, {page->second.label, page->second.label})) {
+    dispatch_scheme(request, page->second, head->call);
     return;
   }
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
@@ -275,9 +282,14 @@ void PageBridge::answer_post(WebKitURISchemeRequest* request, bridge::SchemeHead
     finish(request, bridge::answer_failure(call.error()));
     return;
   }
+  dispatch_scheme(request, page->second, *call);
+}
+
+void PageBridge::dispatch_scheme(WebKitURISchemeRequest* request, const Page& page,
+                                 const bridge::IpcCall& call) {
   g_object_ref(request);
   runtime::Reply reply(
-      [request, to_main = to_main_, command = call->command](runtime::Answer answer) {
+      [request, to_main = to_main_, command = call.command](runtime::Answer answer) {
         record_answer("scheme", command, answer);
         to_main([request, answer = std::move(answer)] {
           runtime::run_caught([&] { finish(request, bridge::answer_call(answer)); },
@@ -290,8 +302,7 @@ void PageBridge::answer_post(WebKitURISchemeRequest* request, bridge::SchemeHead
   // A handler that throws has its call answered with the exception's text.
   runtime::run_caught(
       [&] {
-        dispatcher_.dispatch(page->second.app, *call, {page->second.label, page->second.label},
-                             reply);
+        dispatcher_.dispatch(page.app, call, {page.label, page.label}, reply);
       },
       [&reply](std::string text) { reply.error(internal_error(text)); });
 }

@@ -52,6 +52,8 @@ class PageBridge {
   // A POST whose headers passed, once its whole body is read.
   void answer_post(WebKitURISchemeRequest* request, bridge::SchemeHead head,
                    std::vector<std::uint8_t> body);
+  void dispatch_scheme(WebKitURISchemeRequest* request, const Page& page,
+                       const bridge::IpcCall& call);
   void answer_message(WebKitWebView* view, std::string text);
 
   std::string invoke_key_;

@@ -1,6 +1,7 @@
 """The page command bridge in the real web view: the application's own page against a page of
 the service origin, both routes, and what a page cannot do."""
 
+import json
 import os
 import time
 import unittest
@@ -51,6 +52,39 @@ ALL_NAMES = [f"plugin:{service}|{command}" for service, commands in GRANTED.item
 SETTLE = """
 const settle = (p) => p.then((ok) => ({ ok }), (error) => ({ error }));
 """
+
+
+
+def hostile_requests(command):
+    """A script that posts hostile requests for `command` to the ipc scheme as a page's own
+    script can, with the invoke key it learns from the bridge's fetch; then one more call."""
+    return SETTLE + """
+        const b = window.__LARKPOST_BRIDGE__;
+        const realFetch = window.fetch;
+        let key;
+        window.fetch = (url, init) => { key = init.headers.get("Larkpost-Invoke-Key"); return realFetch(url, init); };
+        await settle(b.invoke(COMMAND, { event: "x" }));
+        window.fetch = realFetch;
+        const post = async (body, extra) => {
+          const headers = Object.assign({ "Content-Type": "application/json", "Larkpost-Callback": "1",
+                                          "Larkpost-Error": "2", "Larkpost-Invoke-Key": key }, extra);
+          for (const [name, value] of Object.entries(headers)) if (value === null) delete headers[name];
+          const response = await fetch(b.convertFileSrc(COMMAND, "ipc"), { method: "POST", body, headers });
+          return [response.status, await response.text()];
+        };
+        const flood = "[".repeat(20 * 1024 * 1024);
+        // The message route has no answer for a message it cannot read; it drops these.
+        window.ipc.postMessage(flood);
+        window.ipc.postMessage(JSON.stringify({ cmd: COMMAND, callback: 1, error: 2,
+                                               payload: JSON.parse("[".repeat(1000) + "]".repeat(1000)) }));
+        return {
+          flood: await post(flood),
+          floodAsBytes: await post(flood, { "Content-Type": "application/octet-stream" }),
+          deep: await post("[".repeat(1000) + "]".repeat(1000)),
+          noKey: await post(flood, { "Larkpost-Invoke-Key": null }),
+          textPlain: await post(flood, { "Content-Type": "text/plain" }),
+          after: await settle(b.invoke(COMMAND, { event: "x" })),
+        };""".replace("COMMAND", json.dumps(command))
 
 
 class LocalPage(AppTestCase):
@@ -196,6 +230,16 @@ class LocalPage(AppTestCase):
             return settled;""".replace("QUIET_MS", str(QUIET_WINDOW * 1000)))
         self.assertFalse(settled)
 
+    def test_hostile_requests_get_their_errors_and_the_program_answers_afterwards(self):
+        self.assertEqual(self.app.eval(hostile_requests("plugin:event|emit")), {
+            "flood": [500, "request body is larger than 16 MiB"],
+            "floodAsBytes": [500, "request body is larger than 16 MiB"],
+            "deep": [500, "request body is nested deeper than 128 levels"],
+            "noKey": [500, "missing Larkpost-Invoke-Key header"],
+            "textPlain": [500, "unknown content type"],
+            "after": {"ok": None},
+        })
+
     def test_after_a_blocked_scheme_post_the_page_uses_the_message_route_until_reloaded(self):
         result = self.app.eval(SETTLE + """
             const b = window.__LARKPOST_BRIDGE__;
@@ -290,40 +334,12 @@ class ServicePage(AppTestCase):
         self.assertEqual(len(ALL_NAMES), 121)
         self.assertTrue(all(refused), [n for n, r in zip(ALL_NAMES, refused) if not r])
 
-    def test_hostile_requests_get_their_errors_and_the_program_answers_afterwards(self):
+    def test_hostile_requests_are_refused_unread_and_the_program_answers_afterwards(self):
         app = self.start_on_service_page()
-        # The page learns the invoke key as any script of it could, from the bridge's own fetch.
-        result = app.eval(SETTLE + """
-            const b = window.__LARKPOST_BRIDGE__;
-            const realFetch = window.fetch;
-            let key;
-            window.fetch = (url, init) => { key = init.headers.get("Larkpost-Invoke-Key"); return realFetch(url, init); };
-            await settle(b.invoke("plugin:os|locale"));
-            window.fetch = realFetch;
-            const post = async (body, extra) => {
-              const headers = Object.assign({ "Content-Type": "application/json", "Larkpost-Callback": "1",
-                                              "Larkpost-Error": "2", "Larkpost-Invoke-Key": key }, extra);
-              for (const [name, value] of Object.entries(headers)) if (value === null) delete headers[name];
-              const response = await fetch(b.convertFileSrc("plugin:os|locale", "ipc"), { method: "POST", body, headers });
-              return [response.status, await response.text()];
-            };
-            const flood = "[".repeat(20 * 1024 * 1024);
-            // The message route has no answer for a message it cannot read; it drops these.
-            window.ipc.postMessage(flood);
-            window.ipc.postMessage(JSON.stringify({ cmd: "plugin:os|locale", callback: 1, error: 2,
-                                                   payload: JSON.parse("[".repeat(1000) + "]".repeat(1000)) }));
-            return {
-              flood: await post(flood),
-              floodAsBytes: await post(flood, { "Content-Type": "application/octet-stream" }),
-              deep: await post("[".repeat(1000) + "]".repeat(1000)),
-              noKey: await post(flood, { "Larkpost-Invoke-Key": null }),
-              textPlain: await post(flood, { "Content-Type": "text/plain" }),
-              after: await settle(b.invoke("plugin:os|locale")),
-            };""")
-        self.assertEqual(result, {
-            "flood": [500, "request body is larger than 16 MiB"],
-            "floodAsBytes": [500, "request body is larger than 16 MiB"],
-            "deep": [500, "request body is nested deeper than 128 levels"],
+        self.assertEqual(app.eval(hostile_requests("plugin:os|locale")), {
+            # Refused on their command and origin, as answers: no body of a remote page is read.
+            **{case: [200, '"Command plugin:os|locale not allowed by ACL"']
+               for case in ("flood", "floodAsBytes", "deep")},
             "noKey": [500, "missing Larkpost-Invoke-Key header"],
             "textPlain": [500, "unknown content type"],
             "after": {"error": "Command plugin:os|locale not allowed by ACL"},

@@ -32,25 +32,18 @@ bool Dispatcher::admits(const IpcCall& call) const {
   return true;
 }
 
-void Dispatcher::dispatch(const runtime::AppHandle& app, const IpcCall& call,
-                          const CallSource& source, const runtime::Reply& reply) const {
-  if (!admits(call))
-    return;
+Dispatcher::Route Dispatcher::route(const IpcCall& call, const CallSource& source) const {
+  if (call.command == names::kChannelFetchCommand) {
+    return ChannelFetch{};
+  }
   const OriginClass origin = classify_origin(call.origin_url, rules_);
   const bool service_command = call.command.starts_with(kServicePrefix);
-
-  if (call.command == names::kChannelFetchCommand) {
-    fetch_channel(app, call, source, reply);
-    return;
-  }
   if (service_command && !resolve_permission(table_, call.command, origin, source.window_label,
                                              source.webview_label)) {
-    reply.error("Command " + call.command + " not allowed by ACL");
-    return;
+    return "Command " + call.command + " not allowed by ACL";
   }
   if (!service_command) {
-    reply.error("Command " + call.command + " not found");
-    return;
+    return "Command " + call.command + " not found";
   }
 
   const std::string_view rest = std::string_view(call.command).substr(kServicePrefix.size());
@@ -59,18 +52,35 @@ void Dispatcher::dispatch(const runtime::AppHandle& app, const IpcCall& call,
   const std::string_view command = bar == std::string_view::npos ? "" : rest.substr(bar + 1);
   runtime::Service* service = services_.find(service_name);
   if (service == nullptr) {
-    reply.error("plugin " + std::string(service_name) + " not found");
-    return;
+    return "plugin " + std::string(service_name) + " not found";
   }
   const runtime::Command* handler = runtime::find_command(*service, command);
   if (handler == nullptr || !handler->handle) {
-    reply.error("Command " + std::string(command) + " not found");
-    return;
+    return "Command " + std::string(command) + " not found";
   }
-  handler->handle(app,
-                  runtime::CommandCall{std::string(command), call.payload, source.window_label,
-                                       source.webview_label},
-                  reply);
+  return handler;
+}
+
+bool Dispatcher::takes_payload(const IpcCall& call, const CallSource& source) const {
+  return std::holds_alternative<const runtime::Command*>(route(call, source));
+}
+
+void Dispatcher::dispatch(const runtime::AppHandle& app, const IpcCall& call,
+                          const CallSource& source, const runtime::Reply& reply) const {
+  if (!admits(call))
+    return;
+  const Route found = route(call, source);
+  if (std::holds_alternative<ChannelFetch>(found)) {
+    fetch_channel(app, call, source, reply);
+  } else if (const auto* refusal = std::get_if<std::string>(&found)) {
+    reply.error(*refusal);
+  } else {
+    const runtime::Command* handler = std::get<const runtime::Command*>(found);
+    handler->handle(app,
+                    runtime::CommandCall{std::string(handler->name), call.payload,
+                                         source.window_label, source.webview_label},
+                    reply);
+  }
 }
 
 void Dispatcher::fetch_channel(const runtime::AppHandle& app, const IpcCall& call,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <variant>
 
 #include "core/bridge/ipc_call.h"
 #include "core/bridge/origin_class.h"
@@ -32,12 +33,22 @@ class Dispatcher {
   // which is logged here. The scheme route asks before it reads a request's body.
   [[nodiscard]] bool admits(const IpcCall& call) const;
 
+  // Whether `call` reaches a service's handler, the one use of its payload. Every other call is
+  // answered from its command, origin, page and headers alone (a refusal, the channel fetch), so
+  // the scheme route then reads none of its body.
+  [[nodiscard]] bool takes_payload(const IpcCall& call, const CallSource& source) const;
+
   // Answers `call` through `reply` exactly once, except a call with the wrong invoke key, which
   // is dropped unanswered.
   void dispatch(const runtime::AppHandle& app, const IpcCall& call, const CallSource& source,
                 const runtime::Reply& reply) const;
 
  private:
+  // Where a call goes: the channel fetch, a service's handler, or the refusal it is answered.
+  struct ChannelFetch {};
+  using Route = std::variant<ChannelFetch, const runtime::Command*, std::string>;
+  [[nodiscard]] Route route(const IpcCall& call, const CallSource& source) const;
+
   void fetch_channel(const runtime::AppHandle& app, const IpcCall& call, const CallSource& source,
                      const runtime::Reply& reply) const;
 

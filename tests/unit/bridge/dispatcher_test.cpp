@@ -110,6 +110,25 @@ TEST_F(DispatchTest, AnswersByOriginPermissionServiceAndCommand) {
   }
 }
 
+// The scheme route reads a body only for a call a handler takes.
+TEST_F(DispatchTest, OnlyACallAHandlerTakesNeedsItsPayload) {
+  const std::pair<const char*, const char*> unread[] = {
+      {"plugin:os|locale", kRemote},     {"plugin:os|platform", kLocal},
+      {"plugin:updater|check", kLocal},  {"greet", kLocal},
+      {"plugin:channel|fetch", kRemote},
+  };
+  const auto payload_taken = [&](const char* command, const char* origin) {
+    IpcCall c;
+    c.command = command;
+    c.origin_url = origin;
+    return dispatcher_->takes_payload(c, {"main", "main"});
+  };
+  EXPECT_TRUE(payload_taken("plugin:os|locale", kLocal));
+  for (const auto& [command, origin] : unread) {
+    EXPECT_FALSE(payload_taken(command, origin)) << command << " from " << origin;
+  }
+}
+
 TEST_F(DispatchTest, DropsACallWithAnotherKeyWithoutAnswer) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(call("plugin:os|locale", kLocal, {}, "0123456789abcdefABCE").has_value());
