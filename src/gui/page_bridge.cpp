@@ -205,7 +205,8 @@ void PageBridge::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpo
 }
 
 void PageBridge::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
-  // Until the body's read starts, nothing else can finish the request.
+  // What throws here comes before the request is answered or its body's read begins, so the
+  // request is still this callback's to finish.
   runtime::run_caught([&] { static_cast<PageBridge*>(self)->answer_scheme(request); },
                       [request](std::string text) {
                         finish(request, bridge::answer_failure(internal_error(text)));
@@ -251,7 +252,7 @@ void PageBridge::answer_scheme(WebKitURISchemeRequest* request) {
     answer_post(request, std::move(*head), {});
     return;
   }
-  // The request stays alive until its answer, which may come from another thread.
+  // The request stays alive while its body is read.
   g_object_ref(request);
   BodyRead::start(stream, [this, request, head = std::move(*head)](auto body) mutable {
     runtime::run_caught(
@@ -287,6 +288,7 @@ void PageBridge::answer_post(WebKitURISchemeRequest* request, bridge::SchemeHead
 
 void PageBridge::dispatch_scheme(WebKitURISchemeRequest* request, const Page& page,
                                  const bridge::IpcCall& call) {
+  // The request stays alive until its answer, which may come from another thread.
   g_object_ref(request);
   runtime::Reply reply(
       [request, to_main = to_main_, command = call.command](runtime::Answer answer) {
