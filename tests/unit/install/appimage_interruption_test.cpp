@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,17 +26,17 @@ using testing::TempDir;
 // The new program is written in pieces of this size, so that the write takes many calls.
 constexpr std::size_t kPiece = 4096;
 
-// A shell script that prints `word`, padded to about 1 MiB with comment lines.
-std::string script_printing(const std::string& word) {
-  std::string script = "#!/bin/sh\necho " + word + "\nexit 0\n";
-  while (script.size() < 1024 * 1024) {
-    script += "# padding that makes the program long enough to be written in many pieces\n";
-  }
-  return script;
+// A copy of the system's `program`, padded to more than 1 MiB (the loader never reads past what
+// the ELF headers name), so that it is written in many pieces.
+std::string padded_copy_of(const std::string& program) {
+  std::string bytes = testing::read_file(program);
+  bytes.resize(bytes.size() + 1024 * 1024, '\0');
+  return bytes;
 }
 
-const std::string kOldProgram = script_printing("old");
-const std::string kNewProgram = script_printing("new");
+// Only executables replace a program: the old one exits with status 1, the new one with 0.
+const std::string kOldProgram = padded_copy_of("/bin/false");
+const std::string kNewProgram = padded_copy_of("/bin/true");
 
 enum class Call { write, fsync, rename, exchange };
 
@@ -46,18 +47,14 @@ struct StopPoint {
   bool after;
 };
 
-// What one run of the program prints, or "" when it cannot run or fails.
+// Which program one run of `program` was: "new" (exit status 0), "old" (1), or "" when it cannot
+// run.
 std::string run(const std::string& program) {
-  FILE* output = popen(program.c_str(), "r");
-  if (output == nullptr) {
+  const int status = std::system(program.c_str());
+  if (!WIFEXITED(status)) {
     return "";
   }
-  std::string printed;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, output) != nullptr) {
-    printed += buffer;
-  }
-  return pclose(output) == 0 ? printed : "";
+  return WEXITSTATUS(status) == 0 ? "new" : WEXITSTATUS(status) == 1 ? "old" : "";
 }
 
 class AppImageInterruptionTest : public ::testing::Test {
@@ -174,7 +171,7 @@ TEST_F(AppImageInterruptionTest, ProgramPathAlwaysHoldsACompleteProgram) {
     const std::string& program = environment_.installed_program;
     EXPECT_TRUE(testing::read_file(program) == test.expected) << "the program is not complete";
     EXPECT_EQ(testing::file_mode(program), 0755u);
-    EXPECT_EQ(run(program), test.expected == kNewProgram ? "new\n" : "old\n");
+    EXPECT_EQ(run(program), test.expected == kNewProgram ? "new" : "old");
   }
 }
 

@@ -27,6 +27,20 @@ using testing::TestArchiveEntry;
 constexpr unsigned kOldMode = 0751;
 const std::string kOldProgram = "old program bytes";
 const std::string kNotFound = "binary for the current target not found in the archive";
+const std::string kNotElf = "the update is not an ELF executable";
+
+// An ELF header (64-bit, little-endian) of the given file type, padded to 16 bytes before it, and
+// then `body`: all the replacement looks at. Bytes 8 to 15 are where an AppImage puts its magic.
+std::string elf_file(const std::string& body, char type = 2, std::string_view padding = "") {
+  std::string header = std::string(
+                           "\x7F"
+                           "ELF\x02\x01\x01\0",
+                           8) +
+                       std::string(padding);
+  header.resize(16, '\0');
+  return header + type + '\0' + body;
+}
+const std::string kNewProgram = elf_file("new program");
 
 std::span<const std::byte> bytes_of(const std::string& text) {
   return std::as_bytes(std::span(text.data(), text.size()));
@@ -79,7 +93,7 @@ class AppImageReplacementTest : public ::testing::Test {
 };
 
 TEST_F(AppImageReplacementTest, PlainPackageKeepsThePermissionBitsAndDropsTheBackup) {
-  const std::string package = "new program bytes, longer than the old ones";
+  const std::string package = elf_file("new program bytes, longer than the old ones");
 
   ASSERT_TRUE(install_update(PackageKind::appimage, bytes_of(package), environment_).has_value());
 
@@ -98,9 +112,9 @@ TEST_F(AppImageReplacementTest, EveryKindButDebAndRpmReplacesTheProgram) {
     SCOPED_TRACE(static_cast<int>(kind));
     write_old_program();
 
-    ASSERT_TRUE(install_update(kind, bytes_of("new"), environment_).has_value());
+    ASSERT_TRUE(install_update(kind, bytes_of(kNewProgram), environment_).has_value());
 
-    EXPECT_EQ(testing::read_file(program_), "new");
+    EXPECT_EQ(testing::read_file(program_), kNewProgram);
   }
 }
 
@@ -125,9 +139,10 @@ TEST_F(AppImageReplacementTest, WorkDirectoryIsMadeOnTheProgramsFileSystem) {
     environment_.tmpdir = foreign.path();
     environment_.xdg_cache_home = test.xdg_cache_home;
 
-    ASSERT_TRUE(install_update(PackageKind::appimage, bytes_of("new"), environment_).has_value());
+    ASSERT_TRUE(
+        install_update(PackageKind::appimage, bytes_of(kNewProgram), environment_).has_value());
 
-    EXPECT_EQ(testing::read_file(program_), "new");
+    EXPECT_EQ(testing::read_file(program_), kNewProgram);
     EXPECT_TRUE(backup_path().starts_with(test.expected_location + "/larkpost-update-"))
         << backup_path();
     for (const std::string& location : {foreign.path().string(), cache, app_}) {
@@ -150,7 +165,7 @@ TEST_F(AppImageReplacementTest, NoLocationOnTheProgramsFileSystemLeavesItUntouch
   environment_.tmpdir = foreign.path();
   environment_.xdg_cache_home = foreign.path();
 
-  const auto result = install_update(PackageKind::appimage, bytes_of("new"), environment_);
+  const auto result = install_update(PackageKind::appimage, bytes_of(kNewProgram), environment_);
 
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "temp directory is not on the same mount point as the AppImage");
@@ -169,16 +184,20 @@ TEST_F(AppImageReplacementTest, ArchiveInstallsTheFirstRegularAppImageEntry) {
   };
   const std::vector<Case> cases{
       {"text entry first; set-user-ID bit not applied",
-       {{"README.txt", "read me"}, {"x/Larkpost.AppImage", "new from archive", 04755}},
-       "new from archive",
+       {{"README.txt", "read me"}, {"x/Larkpost.AppImage", elf_file("new from archive"), 04755}},
+       elf_file("new from archive"),
+       0755},
+      {"writable by everyone in the archive; at most rwxr-xr-x applied",
+       {{"Larkpost.AppImage", elf_file("open to all"), 0777}},
+       elf_file("open to all"),
        0755},
       {"symbolic link skipped",
-       {{"a.AppImage", "/etc/passwd", 0777, true}, {"b.AppImage", "regular entry", 0700}},
-       "regular entry",
+       {{"a.AppImage", "/etc/passwd", 0777, true}, {"b.AppImage", elf_file("regular entry"), 0700}},
+       elf_file("regular entry"),
        0700},
       {"later AppImage entries ignored",
-       {{"first.AppImage", "first", 0755}, {"second.AppImage", "second", 0755}},
-       "first",
+       {{"first.AppImage", elf_file("first"), 0755}, {"second.AppImage", elf_file("second"), 0755}},
+       elf_file("first"),
        0755},
   };
   for (const Case& test : cases) {
@@ -242,6 +261,49 @@ TEST_F(AppImageReplacementTest, ArchiveCutShortLeavesTheProgram) {
   expect_old_program_in_place();
 }
 
+// Whatever was signed, only an executable takes the program's place, and only an AppImage that of
+// an AppImage.
+TEST_F(AppImageReplacementTest, WhatIsNotAnExecutableLeavesTheProgram) {
+  const std::string appimage_magic("AI\x02", 3);
+  struct Case {
+    const char* name;
+    std::string package;
+    bool installed_is_appimage;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"a Debian package", "!<arch>\ndebian-binary   2.0\n", false, kNotElf},
+      {"a script", "#!/bin/sh\necho new\n", false, kNotElf},
+      {"an ELF header cut short", elf_file("").substr(0, 17), false, kNotElf},
+      {"an ELF object file", elf_file("object", 1), false, kNotElf},
+      {"an ELF core dump", elf_file("core", 4), false, kNotElf},
+      {"a text entry in an archive", testing::gzip_tar({{"Larkpost.AppImage", "text", 0755}}),
+       false, kNotElf},
+      {"an executable that is no AppImage for an AppImage", kNewProgram, true,
+       "the update is not an AppImage"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::string old_program =
+        test.installed_is_appimage ? elf_file("old AppImage", 2, appimage_magic) : kOldProgram;
+    testing::write_file(program_, old_program, kOldMode);
+
+    const auto result = install_update(PackageKind::appimage, bytes_of(test.package), environment_);
+
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), test.message);
+    EXPECT_THAT(exchanged_, IsEmpty());
+    EXPECT_EQ(testing::read_file(program_), old_program);
+    EXPECT_EQ(testing::file_mode(program_), kOldMode);
+    EXPECT_THAT(testing::work_directories_in(tmp_), IsEmpty());
+  }
+  write_old_program();
+  testing::write_file(program_, elf_file("old AppImage", 2, appimage_magic), kOldMode);
+  const std::string new_appimage = elf_file("new AppImage", 2, appimage_magic);
+  ASSERT_TRUE(install_update(PackageKind::appimage, bytes_of(new_appimage), environment_));
+  EXPECT_EQ(testing::read_file(program_), new_appimage);
+}
+
 TEST_F(AppImageReplacementTest, NewProgramIsOnDiskBeforeItIsSwappedInAndTheSwapAfter) {
   std::vector<std::string> calls;
   environment_.files.fsync = [&](int fd) {
@@ -255,7 +317,8 @@ TEST_F(AppImageReplacementTest, NewProgramIsOnDiskBeforeItIsSwappedInAndTheSwapA
     return exchange_paths(first, second);
   };
 
-  ASSERT_TRUE(install_update(PackageKind::appimage, bytes_of("new"), environment_).has_value());
+  ASSERT_TRUE(
+      install_update(PackageKind::appimage, bytes_of(kNewProgram), environment_).has_value());
 
   EXPECT_THAT(calls, ElementsAre("fsync file", "exchange", "fsync directory"));
 }
@@ -287,11 +350,11 @@ TEST_F(AppImageReplacementTest, WithoutSwappingALinkIsTheBackupAndTheNewProgramI
       return ::rename(from, to);
     };
 
-    const auto result = install_update(PackageKind::appimage, bytes_of("new"), environment_);
+    const auto result = install_update(PackageKind::appimage, bytes_of(kNewProgram), environment_);
 
     if (test.installs) {
       ASSERT_TRUE(result.has_value()) << result.error();
-      EXPECT_EQ(testing::read_file(program_), "new");
+      EXPECT_EQ(testing::read_file(program_), kNewProgram);
       EXPECT_EQ(testing::file_mode(program_), kOldMode);
       ASSERT_EQ(renamed_to.size(), 2u);
       EXPECT_EQ(renamed_to.back(), program_);
@@ -316,9 +379,9 @@ TEST_F(AppImageReplacementTest, FailuresBeforeTheSwapLeaveTheProgramUntouched) {
     std::string error;
   };
   const std::vector<Case> cases{
-      {"disk full at the first write", "new", 1, false, "No space left on device"},
+      {"disk full at the first write", kNewProgram, 1, false, "No space left on device"},
       {"disk full in the middle of an archive entry", archive, 2, false, "No space left on device"},
-      {"new program cannot be synced", "new", 0, true, "Input/output error"},
+      {"new program cannot be synced", kNewProgram, 0, true, "Input/output error"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -375,7 +438,7 @@ TEST_F(AppImageReplacementTest, SwapThatCannotBeMadeDurableIsUndone) {
       return ::rename(from, to);
     };
 
-    const auto result = install_update(PackageKind::appimage, bytes_of("new"), environment_);
+    const auto result = install_update(PackageKind::appimage, bytes_of(kNewProgram), environment_);
 
     ASSERT_FALSE(result.has_value());
     if (test.restore_fails) {
@@ -411,7 +474,7 @@ TEST_F(AppImageReplacementTest, FailuresBeforeAWorkDirectoryIsChosenAreOperating
     environment_.tmpdir = test.tmpdir;
     environment_.xdg_cache_home = cache;
 
-    const auto result = install_update(PackageKind::appimage, bytes_of("new"), environment_);
+    const auto result = install_update(PackageKind::appimage, bytes_of(kNewProgram), environment_);
 
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), "No such file or directory");

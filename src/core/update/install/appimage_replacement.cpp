@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 
@@ -19,6 +20,58 @@ constexpr std::string_view kGzipSignature = "\x1F\x8B\x08";
 constexpr const char* kBackupName = "current_app.AppImage";
 // Where the new program waits while the backup link is made, when names cannot be swapped.
 constexpr const char* kAsideName = "new_app.AppImage";
+// An extracted entry is never writable by others, whatever the archive says.
+constexpr mode_t kEntryModeMask = 0755;
+
+// What an executable's first bytes hold: the ELF magic, the file type (e_type, at offset 16, in
+// the byte order EI_DATA gives) and, in an AppImage, its magic where ELF leaves padding (offset 8).
+constexpr std::size_t kHeaderSize = 18;
+constexpr std::string_view kElfMagic =
+    "\x7F"
+    "ELF";
+constexpr std::string_view kAppImageMagic = "AI\x02";
+constexpr std::size_t kAppImageMagicOffset = 8;
+
+bool has_appimage_magic(std::string_view header) {
+  return header.substr(std::min(header.size(), kAppImageMagicOffset)).starts_with(kAppImageMagic);
+}
+
+// The installed program's first bytes; empty when they cannot be read.
+std::string program_header(const std::string& program) {
+  std::string header(kHeaderSize, '\0');
+  const int fd = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return {};
+  }
+  const ssize_t count = pread(fd, header.data(), header.size(), 0);
+  close(fd);
+  header.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  return header;
+}
+
+// Only an ELF executable or shared object (a position-independent executable) may become the
+// program, and an AppImage only another AppImage.
+std::expected<void, std::string> check_executable(std::string_view header, bool appimage) {
+  constexpr unsigned kExecutable = 2;
+  constexpr unsigned kSharedObject = 3;
+  constexpr std::size_t kDataOffset = 5;
+  constexpr std::size_t kTypeOffset = 16;
+  if (header.size() < kHeaderSize || !header.starts_with(kElfMagic)) {
+    return std::unexpected("the update is not an ELF executable");
+  }
+  constexpr char kBigEndian = 2;
+  const unsigned first = static_cast<unsigned char>(header[kTypeOffset]);
+  const unsigned second = static_cast<unsigned char>(header[kTypeOffset + 1]);
+  const unsigned type =
+      header[kDataOffset] == kBigEndian ? (first << 8U) | second : (second << 8U) | first;
+  if (type != kExecutable && type != kSharedObject) {
+    return std::unexpected("the update is not an ELF executable");
+  }
+  if (appimage && !has_appimage_magic(header)) {
+    return std::unexpected("the update is not an AppImage");
+  }
+  return {};
+}
 
 bool is_gzip(std::span<const std::byte> package) {
   return std::string_view(reinterpret_cast<const char*>(package.data()), package.size())
@@ -42,15 +95,25 @@ std::expected<mode_t, std::string> write_new_program(int fd, std::span<const std
   if (!*entry_mode) {
     return std::unexpected("binary for the current target not found in the archive");
   }
-  return **entry_mode;
+  return static_cast<mode_t>(**entry_mode & kEntryModeMask);
+}
+
+// The first bytes of what was written to `fd`.
+std::string staged_header(int fd) {
+  std::string header(kHeaderSize, '\0');
+  const ssize_t count = pread(fd, header.data(), header.size(), 0);
+  header.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  return header;
 }
 
 // Makes the complete new program, with its bits, at `path` and waits until it is on disk, so
-// that nothing can ever name a partly written program.
+// that nothing can ever name a partly written program. What is not an executable of the
+// program's kind is refused there, before it could take the program's place.
 std::expected<void, std::string> stage_new_program(const std::string& path,
                                                    std::span<const std::byte> package,
-                                                   mode_t program_mode, const FileCalls& calls) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                                                   mode_t program_mode, bool appimage,
+                                                   const FileCalls& calls) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     return std::unexpected(support::os_error_text(errno));
   }
@@ -58,6 +121,8 @@ std::expected<void, std::string> stage_new_program(const std::string& path,
   std::expected<void, std::string> staged;
   if (!mode) {
     staged = std::unexpected(mode.error());
+  } else if (auto executable = check_executable(staged_header(fd), appimage); !executable) {
+    staged = std::unexpected(executable.error());
   } else if (fchmod(fd, *mode) != 0 || calls.fsync(fd) != 0) {
     staged = std::unexpected(support::os_error_text(errno));
   }
@@ -138,7 +203,9 @@ std::expected<void, std::string> replace_from(WorkDirectory& work,
   // leaves the previous program under that name.
   const std::string backup = work.file(kBackupName);
   const FileCalls& calls = environment.files;
-  if (auto staged = stage_new_program(backup, package, program_status.st_mode & 07777, calls);
+  const bool appimage = has_appimage_magic(program_header(program));
+  if (auto staged =
+          stage_new_program(backup, package, program_status.st_mode & 07777, appimage, calls);
       !staged) {
     return staged;
   }
