@@ -2,6 +2,7 @@
 releases published by tools/publish-release, and stand-ins on PATH take the place of pkexec, the
 password dialogs and sudo."""
 
+import json
 import os
 import re
 import shutil
@@ -31,7 +32,7 @@ class UpdateTestCase(AppTestCase):
         self.tmpdir = os.path.join(scratch, "tmp")
         os.mkdir(self.tmpdir)
         programs = InstallPrograms(scratch, **stand_ins)
-        app = self.launch(env={"PATH": programs.path(), "TMPDIR": self.tmpdir})
+        app = self.launch(env={**programs.environment(), "TMPDIR": self.tmpdir})
         output = Output(app)
         wait_until(lambda: app.process.poll() is not None or app.mapped_windows(), STARTUP_TIMEOUT,
                    what="the main window")
@@ -58,8 +59,12 @@ class NewerRelease(UpdateTestCase):
         app, programs, output, window = self.start(hold_pkexec=True)
 
         wait_until(programs.calls, 60, what="pkexec")
-        [[name, tool, option, package_file]] = programs.calls()
-        self.assertEqual((name, tool, option), ("pkexec", "dpkg", "-i"))
+        [[name, step, kind, version, file_name, signature, package_file]] = programs.calls()
+        self.assertEqual((name, step, kind, version, file_name),
+                         ("pkexec", programs.root + programs.STEP, "deb", "0.2.0",
+                          "larkpost-desktop_0.2.0_amd64.deb"))
+        self.assertEqual(signature, json.loads(release.manifest)["platforms"]
+                         ["linux-x86_64-deb"]["signature"])
         self.assertRegex(package_file, "^" + re.escape(self.tmpdir) +
                          r"/larkpost-update-[^/]+/package\.deb$")
         with open(programs.handed_over, "rb") as handed_over:
@@ -70,14 +75,46 @@ class NewerRelease(UpdateTestCase):
         wait_until(lambda: app.uri() == ORIGIN + "/", 30, what="the hand-over to the service")
         self.assertEqual(app.mapped_windows(), [window])
 
+        # The step installs its own copy, in a directory of its own, with dpkg by absolute path.
         programs.release_pkexec()
         wait_until(lambda: not os.listdir(self.tmpdir), 15, what="the work directory removed")
+        self.assertEqual([call[0] for call in programs.calls()], ["pkexec", "dpkg"])
+        [_, option, install, copy] = programs.calls()[1]
+        self.assertEqual((option, install), ("--refuse-downgrade", "-i"))
+        self.assertRegex(copy, "^" + re.escape(programs.root_tmp) +
+                         r"/larkpost-update-[^/]+/package\.deb$")
+        with open(programs.installed, "rb") as installed:
+            self.assertEqual(installed.read(), release.package)
+        self.assertEqual(os.listdir(programs.root_tmp), [])
         self.assertEqual(app.uri(), ORIGIN + "/")
         self.assertEqual(app.mapped_windows(), [window])
         self.assertEqual(len(self.origin.seen(ENDPOINT)), 1)
         self.assertEqual(len(self.origin.seen(release.package_path)), 1)
-        self.assertEqual([call[0] for call in programs.calls()], ["pkexec"])
         self.assertEqual(self.stop(app, output), ("", ""))
+
+    def test_a_package_swapped_in_during_the_prompt_is_not_installed(self):
+        release = publish("0.2.0", SECRET_KEY)
+        release.serve(self.origin)
+        app, programs, output, window = self.start(hold_pkexec=True)
+        wait_until(programs.calls, 60, what="pkexec")
+        package_file = programs.calls()[0][-1]
+
+        # Another process of the user puts another genuine signed package, of an older release, in
+        # place of the one that was checked, while the password prompt is open.
+        older = publish("0.1.5", SECRET_KEY).package
+        with open(package_file + ".new", "wb") as file:
+            file.write(older)
+        os.rename(package_file + ".new", package_file)
+        programs.release_pkexec()
+
+        output.wait_for_line("stderr")
+        self.assertEqual([call[0] for call in programs.calls()], ["pkexec"])
+        self.assertFalse(os.path.exists(programs.installed))
+        self.assertEqual(os.listdir(programs.root_tmp), [])
+        self.assertEqual(os.listdir(self.tmpdir), [])
+        self.assertEqual(app.mapped_windows(), [window])
+        self.assertEqual(self.stop(app, output),
+                         ("", "updater install failed: The signature verification failed\n"))
 
 
 class FailedUpdate(UpdateTestCase):
@@ -86,6 +123,7 @@ class FailedUpdate(UpdateTestCase):
         self.addCleanup(shutil.rmtree, keys)
         other_key = make_key_pair(keys)
         everything_refused = ["pkexec", "zenity", "kdialog", "sudo"]
+        # Each refused release is refused before anyone is asked for a password.
         cases = [
             ("signed with another key", dict(secret_key=other_key), {}, [],
              "The signature was created with a different key than the one provided"),
@@ -93,6 +131,17 @@ class FailedUpdate(UpdateTestCase):
              "`Download request failed with status: 404 Not Found`"),
             ("not a Debian package", dict(content=b"\xed\xab\xee\xdb" + bytes(200)), {}, [],
              "invalid updater binary format"),
+            ("an old signed release offered as a newer one", dict(version="0.0.9", offered="99.0.0"),
+             {}, [], "the signature is for version 0.0.9 but the update offers version 99.0.0"),
+            ("the signed package offered under another file name",
+             dict(package_path="/desktop/packages/larkpost-desktop_0.2.1_amd64.deb"), {}, [],
+             "the signature is for larkpost-desktop_0.2.0_amd64.deb but the update's package is "
+             "larkpost-desktop_0.2.1_amd64.deb"),
+            ("a signed package whose control file says another version",
+             dict(control=("larkpost-desktop", "0.1.5")), {}, [],
+             "the package is version 0.1.5 but the update offers version 0.2.0"),
+            ("a signed package of another program", dict(control=("other-program", "0.2.0")), {},
+             [], "the package is other-program rather than larkpost-desktop"),
             ("every install step refused", {}, dict(pkexec_status=126), everything_refused,
              "Failed to install package"),
         ]
@@ -102,14 +151,18 @@ class FailedUpdate(UpdateTestCase):
 
     def run_failing_case(self, release_setting, stand_ins, programs_run, message):
         self.origin.requests.clear()
-        release = publish("0.2.0", release_setting.get("secret_key", SECRET_KEY),
-                          release_setting.get("content"))
+        release = publish(release_setting.get("version", "0.2.0"),
+                          release_setting.get("secret_key", SECRET_KEY),
+                          release_setting.get("content"), release_setting.get("control"))
+        release = release.offered_as(release_setting.get("offered"),
+                                     release_setting.get("package_path"))
         release.serve(self.origin, release_setting.get("package_status", 200))
 
         app, programs, output, window = self.start(**stand_ins)
         try:
             output.wait_for_line("stderr")
             self.assertEqual([call[0] for call in programs.calls()], programs_run)
+            self.assertFalse(os.path.exists(programs.installed))
             self.assertEqual(os.listdir(self.tmpdir), [])
             self.assertEqual(app.mapped_windows(), [window])
             self.assertEqual(len(self.origin.seen(release.package_path)), 1)

@@ -1,6 +1,7 @@
 """Update releases for the end-to-end tests: a small real Debian package, signed and described by
 tools/publish-release exactly as a publisher would, and served by the origin server."""
 
+import json
 import os
 import shutil
 import subprocess
@@ -41,13 +42,14 @@ def make_key_pair(directory):
     return secret_key
 
 
-def build_deb(version, directory):
-    """A minimal but real larkpost-desktop package of `version`, as dpkg-deb builds it."""
+def build_deb(version, directory, name="larkpost-desktop"):
+    """A minimal but real package `name` (larkpost-desktop) of `version`, as dpkg-deb builds it,
+    under the file name of a larkpost-desktop package of `version`."""
     root = os.path.join(directory, "root")
     os.makedirs(os.path.join(root, "DEBIAN"))
     os.makedirs(os.path.join(root, "usr", "share", "doc", "larkpost-desktop"))
     with open(os.path.join(root, "DEBIAN", "control"), "w") as control:
-        control.write(f"Package: larkpost-desktop\nVersion: {version}\nArchitecture: amd64\n"
+        control.write(f"Package: {name}\nVersion: {version}\nArchitecture: amd64\n"
                       "Maintainer: Larkpost\nDescription: update offered by an end-to-end test\n")
     with open(os.path.join(root, "usr", "share", "doc", "larkpost-desktop", "README"), "w") as doc:
         doc.write(f"Larkpost Desktop {version}\n")
@@ -65,6 +67,18 @@ class Release:
     def __init__(self, manifest, package_path, package):
         self.manifest, self.package_path, self.package = manifest, package_path, package
 
+    def offered_as(self, version=None, package_path=None):
+        """This release with the manifest changed after it was signed, as whoever answers the
+        update endpoint can change it: another version, or the package at another path."""
+        manifest = json.loads(self.manifest)
+        if version is not None:
+            manifest["version"] = version
+        if package_path is not None:
+            for entry in manifest["platforms"].values():
+                entry["url"] = ORIGIN + package_path
+        return Release(json.dumps(manifest).encode(), package_path or self.package_path,
+                       self.package)
+
     def serve(self, origin, package_status=200):
         origin.routes[ENDPOINT] = (200, {"Content-Type": "application/json"}, self.manifest)
         origin.routes[self.package_path] = (
@@ -73,11 +87,17 @@ class Release:
             (package_status, {"Content-Type": "text/plain"}, b"no such package\n"))
 
 
-def publish(version, secret_key, content=None):
+def publish(version, secret_key, content=None, control=None):
     """Publishes a package of `version` with tools/publish-release, signed with `secret_key`: a
-    real Debian package, or a file of that name holding `content`."""
+    real Debian package, one whose control file says (name, version) `control`, or a file of that
+    name holding `content`."""
     with tempfile.TemporaryDirectory(prefix="larkpost-e2e-release-") as work:
-        if content is None:
+        if control is not None:
+            built = build_deb(control[1], work, name=control[0])
+            package = os.path.join(work, f"larkpost-desktop_{version}_amd64.deb")
+            if built != package:
+                os.rename(built, package)
+        elif content is None:
             package = build_deb(version, work)
         else:
             package = os.path.join(work, f"larkpost-desktop_{version}_amd64.deb")

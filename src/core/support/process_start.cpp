@@ -253,7 +253,7 @@ std::expected<Pipe, std::string> make_pipe() {
 std::expected<pid_t, std::string> start_named(std::string_view name,
                                               const ProgramArguments& arguments,
                                               std::string_view path_env, const ChildSetup& setup) {
-  const std::optional<std::string> file = find_in_path_entries(name, path_env);
+  const std::optional<std::string> file = find_program(name, path_env);
   if (!file) {
     return std::unexpected(os_error_text(ENOENT));
   }
@@ -421,13 +421,48 @@ HelperOutcome HelperRun::finish() {
   return outcome;
 }
 
+namespace {
+
+// A pipe for the program's standard error when the run keeps it; a run without one has no pipe.
+std::expected<std::optional<Pipe>, std::string> error_pipe(const ErrorOutput* error_output,
+                                                           ChildSetup& setup) {
+  if (error_output == nullptr) {
+    return std::nullopt;
+  }
+  auto pipe = make_pipe();
+  if (!pipe) {
+    return std::unexpected(pipe.error());
+  }
+  setup.streams[STDERR_FILENO] = pipe->write_end.get();
+  return std::optional<Pipe>(std::move(*pipe));
+}
+
+// Reads the kept standard error to its end, once the program holds the pipe's write end alone.
+void keep_error_output(std::optional<Pipe>& pipe, ErrorOutput* error_output) {
+  if (pipe) {
+    error_output->text = read_to_end(pipe->read_end.get(), error_output->limit);
+  }
+}
+
+}  // namespace
+
 std::expected<ExitStatus, std::string> run_inherited(std::string_view name,
                                                      const ProgramArguments& arguments,
-                                                     std::string_view path_env) {
-  const auto child = start_named(name, arguments, path_env, ChildSetup{});
+                                                     std::string_view path_env,
+                                                     ErrorOutput* error_output) {
+  ChildSetup setup;
+  auto errors = error_pipe(error_output, setup);
+  if (!errors) {
+    return std::unexpected(errors.error());
+  }
+  const auto child = start_named(name, arguments, path_env, setup);
   if (!child) {
     return std::unexpected(child.error());
   }
+  if (*errors) {
+    (*errors)->write_end.reset();
+  }
+  keep_error_output(*errors, error_output);
   return exit_status(*child);
 }
 
@@ -477,21 +512,32 @@ std::expected<ExitStatus, std::string> run_capturing_output(
 std::expected<ExitStatus, std::string> run_with_input(std::string_view name,
                                                       const ProgramArguments& arguments,
                                                       std::string_view path_env,
-                                                      std::string_view input) {
+                                                      std::string_view input,
+                                                      ErrorOutput* error_output) {
   auto input_pipe = make_pipe();
   if (!input_pipe) {
     return std::unexpected(input_pipe.error());
   }
   ChildSetup setup;
   setup.streams = {input_pipe->read_end.get(), kNullDevice, kNullDevice};
+  auto errors = error_pipe(error_output, setup);
+  if (!errors) {
+    return std::unexpected(errors.error());
+  }
   const auto child = start_named(name, arguments, path_env, setup);
   if (!child) {
     return std::unexpected(child.error());
   }
   input_pipe->read_end.reset();
+  if (*errors) {
+    (*errors)->write_end.reset();
+  }
 
+  // The input is written whole before standard error is read: it is a password, which the pipe's
+  // buffer takes at once whether or not the program has read anything yet.
   const int write_error = write_all_without_sigpipe(input_pipe->write_end.get(), input);
   input_pipe->write_end.reset();
+  keep_error_output(*errors, error_output);
   auto status = exit_status(*child);
   if (write_error != 0) {
     return std::unexpected(os_error_text(write_error));

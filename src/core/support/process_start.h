@@ -80,9 +80,9 @@ class HelperRun {
 
 // ---- Waited for: the update's install chain (pkexec, zenity, kdialog, sudo).
 //
-// Each program is found by find_in_path_entries on `path_env`, so a program that is not there
-// fails to start with "No such file or directory". They block the calling thread until the
-// program has ended.
+// Each program is found by find_program on `path_env`: a name holding "/" is the file itself,
+// as the chain names every program that runs as root; a program that is not there fails to start
+// with "No such file or directory". They block the calling thread until the program has ended.
 
 // Arguments after the program name; argv[0] is the program name itself.
 using ProgramArguments = std::vector<std::string>;
@@ -90,9 +90,18 @@ using ProgramArguments = std::vector<std::string>;
 // The exit status when the program exited normally, std::nullopt when a signal ended it.
 using ExitStatus = std::optional<int>;
 
-// Standard streams inherited from this process.
+// What a run keeps of the program's standard error in place of passing it on: at most `limit`
+// bytes, the stream read to its end so that the program never blocks on it.
+struct ErrorOutput {
+  std::size_t limit = 0;
+  std::string text;
+};
+
+// Standard streams inherited from this process, except standard error when `error_output` is
+// given.
 [[nodiscard]] std::expected<ExitStatus, std::string> run_inherited(
-    std::string_view name, const ProgramArguments& arguments, std::string_view path_env);
+    std::string_view name, const ProgramArguments& arguments, std::string_view path_env,
+    ErrorOutput* error_output = nullptr);
 
 // Hands everything the program writes to standard output to `on_output`, chunk by chunk, and
 // wipes the memory the chunks passed through, so that a secret it prints (a password) is left
@@ -101,12 +110,13 @@ using ExitStatus = std::optional<int>;
     std::string_view name, const ProgramArguments& arguments, std::string_view path_env,
     const std::function<void(std::string_view)>& on_output);
 
-// Writes `input` to the program's standard input and closes it. Its standard output and error go
-// to /dev/null, so a program that writes a lot can never block on an unread pipe. A program that
-// exits without reading its input makes the write fail with "Broken pipe"; the program is still
-// waited for before the error is returned.
+// Writes `input` to the program's standard input and closes it. Its standard output goes to
+// /dev/null, and so does its standard error unless `error_output` keeps it, so a program that
+// writes a lot can never block on an unread pipe. A program that exits without reading its input
+// makes the write fail with "Broken pipe"; the program is still waited for before the error is
+// returned.
 [[nodiscard]] std::expected<ExitStatus, std::string> run_with_input(
     std::string_view name, const ProgramArguments& arguments, std::string_view path_env,
-    std::string_view input);
+    std::string_view input, ErrorOutput* error_output = nullptr);
 
 }  // namespace larkpost::support

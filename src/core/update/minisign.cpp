@@ -152,11 +152,21 @@ std::expected<Signature, UpdateError> read_signature(std::string_view base64) {
 std::expected<void, UpdateError> verify(std::span<const std::byte> package,
                                         std::string_view signature_base64,
                                         std::string_view pubkey_base64) {
-  const auto key = read_public_key(pubkey_base64);
+  auto comment = verified_trusted_comment(package, signature_base64, pubkey_base64);
+  if (!comment) {
+    return std::unexpected(std::move(comment.error()));
+  }
+  return {};
+}
+
+std::expected<std::string, UpdateError> verified_trusted_comment(std::span<const std::byte> package,
+                                                                 std::string_view signature_base64,
+                                                                 std::string_view pubkey_base64) {
+  auto key = read_public_key(pubkey_base64);
   if (!key) {
     return std::unexpected(key.error());
   }
-  const auto signature = read_signature(signature_base64);
+  auto signature = read_signature(signature_base64);
   if (!signature) {
     return std::unexpected(signature.error());
   }
@@ -187,13 +197,16 @@ std::expected<void, UpdateError> verify(std::span<const std::byte> package,
     return {};
   };
   if (auto checked = check(signature->signature, message); !checked) {
-    return checked;
+    return std::unexpected(std::move(checked.error()));
   }
 
   std::vector<std::byte> global_message(signature->signature.begin(), signature->signature.end());
   const auto comment = std::as_bytes(std::span(signature->trusted_comment));
   global_message.insert(global_message.end(), comment.begin(), comment.end());
-  return check(signature->global_signature, global_message);
+  if (auto checked = check(signature->global_signature, global_message); !checked) {
+    return std::unexpected(std::move(checked.error()));
+  }
+  return std::move(signature->trusted_comment);
 }
 
 }  // namespace larkpost::update

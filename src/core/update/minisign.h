@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <expected>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/update/update_error.h"
@@ -26,5 +27,11 @@ namespace larkpost::update {
 [[nodiscard]] std::expected<void, UpdateError> verify(std::span<const std::byte> package,
                                                       std::string_view signature_base64,
                                                       std::string_view pubkey_base64);
+
+// verify(), and then the trusted comment: the text the global signature covers, which the
+// publisher's tool uses to name the release and the package file it signed.
+[[nodiscard]] std::expected<std::string, UpdateError> verified_trusted_comment(
+    std::span<const std::byte> package, std::string_view signature_base64,
+    std::string_view pubkey_base64);
 
 }  // namespace larkpost::update

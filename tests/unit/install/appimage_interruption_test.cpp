@@ -139,7 +139,8 @@ class AppImageInterruptionTest : public ::testing::Test {
       return result;
     };
     const auto bytes = std::as_bytes(std::span(kNewProgram.data(), kNewProgram.size()));
-    const bool installed = install_update(PackageKind::appimage, bytes, environment).has_value();
+    const bool installed =
+        install_update(PackageKind::appimage, {}, bytes, environment).has_value();
     _exit(installed ? 0 : 1);
   }
 };

@@ -95,7 +95,8 @@ class AppImageReplacementTest : public ::testing::Test {
 TEST_F(AppImageReplacementTest, PlainPackageKeepsThePermissionBitsAndDropsTheBackup) {
   const std::string package = elf_file("new program bytes, longer than the old ones");
 
-  ASSERT_TRUE(install_update(PackageKind::appimage, bytes_of(package), environment_).has_value());
+  ASSERT_TRUE(
+      install_update(PackageKind::appimage, {}, bytes_of(package), environment_).has_value());
 
   EXPECT_EQ(testing::read_file(program_), package);
   EXPECT_EQ(testing::file_mode(program_), kOldMode);
@@ -112,7 +113,7 @@ TEST_F(AppImageReplacementTest, EveryKindButDebAndRpmReplacesTheProgram) {
     SCOPED_TRACE(static_cast<int>(kind));
     write_old_program();
 
-    ASSERT_TRUE(install_update(kind, bytes_of(kNewProgram), environment_).has_value());
+    ASSERT_TRUE(install_update(kind, {}, bytes_of(kNewProgram), environment_).has_value());
 
     EXPECT_EQ(testing::read_file(program_), kNewProgram);
   }
@@ -140,7 +141,7 @@ TEST_F(AppImageReplacementTest, WorkDirectoryIsMadeOnTheProgramsFileSystem) {
     environment_.xdg_cache_home = test.xdg_cache_home;
 
     ASSERT_TRUE(
-        install_update(PackageKind::appimage, bytes_of(kNewProgram), environment_).has_value());
+        install_update(PackageKind::appimage, {}, bytes_of(kNewProgram), environment_).has_value());
 
     EXPECT_EQ(testing::read_file(program_), kNewProgram);
     EXPECT_TRUE(backup_path().starts_with(test.expected_location + "/larkpost-update-"))
@@ -165,7 +166,8 @@ TEST_F(AppImageReplacementTest, NoLocationOnTheProgramsFileSystemLeavesItUntouch
   environment_.tmpdir = foreign.path();
   environment_.xdg_cache_home = foreign.path();
 
-  const auto result = install_update(PackageKind::appimage, bytes_of(kNewProgram), environment_);
+  const auto result =
+      install_update(PackageKind::appimage, {}, bytes_of(kNewProgram), environment_);
 
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "temp directory is not on the same mount point as the AppImage");
@@ -205,7 +207,7 @@ TEST_F(AppImageReplacementTest, ArchiveInstallsTheFirstRegularAppImageEntry) {
     write_old_program();
     const std::string package = testing::gzip_tar(test.entries);
 
-    const auto result = install_update(PackageKind::appimage, bytes_of(package), environment_);
+    const auto result = install_update(PackageKind::appimage, {}, bytes_of(package), environment_);
 
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(testing::read_file(program_), test.content);
@@ -235,7 +237,8 @@ TEST_F(AppImageReplacementTest, ArchiveWithoutAnAppImageEntryLeavesTheProgram) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
 
-    const auto result = install_update(PackageKind::appimage, bytes_of(test.package), environment_);
+    const auto result =
+        install_update(PackageKind::appimage, {}, bytes_of(test.package), environment_);
 
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), kNotFound);
@@ -253,7 +256,7 @@ TEST_F(AppImageReplacementTest, ArchiveCutShortLeavesTheProgram) {
   std::string package = testing::gzip_tar({{"Larkpost.AppImage", noise, 0755}});
   package.resize(package.size() / 2);
 
-  const auto result = install_update(PackageKind::appimage, bytes_of(package), environment_);
+  const auto result = install_update(PackageKind::appimage, {}, bytes_of(package), environment_);
 
   ASSERT_FALSE(result.has_value());
   EXPECT_NE(result.error(), kNotFound);
@@ -288,7 +291,8 @@ TEST_F(AppImageReplacementTest, WhatIsNotAnExecutableLeavesTheProgram) {
         test.installed_is_appimage ? elf_file("old AppImage", 2, appimage_magic) : kOldProgram;
     testing::write_file(program_, old_program, kOldMode);
 
-    const auto result = install_update(PackageKind::appimage, bytes_of(test.package), environment_);
+    const auto result =
+        install_update(PackageKind::appimage, {}, bytes_of(test.package), environment_);
 
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), test.message);
@@ -300,7 +304,7 @@ TEST_F(AppImageReplacementTest, WhatIsNotAnExecutableLeavesTheProgram) {
   write_old_program();
   testing::write_file(program_, elf_file("old AppImage", 2, appimage_magic), kOldMode);
   const std::string new_appimage = elf_file("new AppImage", 2, appimage_magic);
-  ASSERT_TRUE(install_update(PackageKind::appimage, bytes_of(new_appimage), environment_));
+  ASSERT_TRUE(install_update(PackageKind::appimage, {}, bytes_of(new_appimage), environment_));
   EXPECT_EQ(testing::read_file(program_), new_appimage);
 }
 
@@ -318,7 +322,7 @@ TEST_F(AppImageReplacementTest, NewProgramIsOnDiskBeforeItIsSwappedInAndTheSwapA
   };
 
   ASSERT_TRUE(
-      install_update(PackageKind::appimage, bytes_of(kNewProgram), environment_).has_value());
+      install_update(PackageKind::appimage, {}, bytes_of(kNewProgram), environment_).has_value());
 
   EXPECT_THAT(calls, ElementsAre("fsync file", "exchange", "fsync directory"));
 }
@@ -350,7 +354,8 @@ TEST_F(AppImageReplacementTest, WithoutSwappingALinkIsTheBackupAndTheNewProgramI
       return ::rename(from, to);
     };
 
-    const auto result = install_update(PackageKind::appimage, bytes_of(kNewProgram), environment_);
+    const auto result =
+        install_update(PackageKind::appimage, {}, bytes_of(kNewProgram), environment_);
 
     if (test.installs) {
       ASSERT_TRUE(result.has_value()) << result.error();
@@ -402,7 +407,8 @@ TEST_F(AppImageReplacementTest, FailuresBeforeTheSwapLeaveTheProgramUntouched) {
       return ::fsync(fd);
     };
 
-    const auto result = install_update(PackageKind::appimage, bytes_of(test.package), environment_);
+    const auto result =
+        install_update(PackageKind::appimage, {}, bytes_of(test.package), environment_);
 
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), test.error);
@@ -438,7 +444,8 @@ TEST_F(AppImageReplacementTest, SwapThatCannotBeMadeDurableIsUndone) {
       return ::rename(from, to);
     };
 
-    const auto result = install_update(PackageKind::appimage, bytes_of(kNewProgram), environment_);
+    const auto result =
+        install_update(PackageKind::appimage, {}, bytes_of(kNewProgram), environment_);
 
     ASSERT_FALSE(result.has_value());
     if (test.restore_fails) {
@@ -474,7 +481,8 @@ TEST_F(AppImageReplacementTest, FailuresBeforeAWorkDirectoryIsChosenAreOperating
     environment_.tmpdir = test.tmpdir;
     environment_.xdg_cache_home = cache;
 
-    const auto result = install_update(PackageKind::appimage, bytes_of(kNewProgram), environment_);
+    const auto result =
+        install_update(PackageKind::appimage, {}, bytes_of(kNewProgram), environment_);
 
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), "No such file or directory");

@@ -21,6 +21,8 @@ using testing::TempDir;
 
 const std::string kDebPackage = std::string("!<arch>\ndebian-binary   ") + "deb package body";
 const std::string kRpmPackage = std::string("\xED\xAB\xEE\xDB") + std::string(120, 'r');
+const ReleaseClaim kClaim{"0.2.0", "larkpost-desktop_0.2.0_amd64.deb", "c2lnbmF0dXJl"};
+constexpr const char* kStep = "/usr/lib/larkpost-desktop/install-update";
 
 std::span<const std::byte> bytes_of(const std::string& text) {
   return std::as_bytes(std::span(text.data(), text.size()));
@@ -29,19 +31,32 @@ std::span<const std::byte> bytes_of(const std::string& text) {
 class PackageInstallTest : public ::testing::Test {
  protected:
   PackageInstallTest() {
-    environment_.path = tools_.path();
+    use(tools_);
     environment_.tmpdir = tmp_;
     environment_.installed_program = "/nonexistent-larkpost-dir/larkpost";
+    environment_.privileged_step = kStep;
+  }
+
+  // The stand-ins take the place of the dialogs on PATH and of pkexec and sudo at their paths.
+  void use(const StandInTools& tools) {
+    environment_.path = tools.path();
+    environment_.pkexec = tools.path() + "/pkexec";
+    environment_.sudo = tools.path() + "/sudo";
   }
 
   std::expected<void, std::string> install_deb() {
-    return install_update(PackageKind::deb, bytes_of(kDebPackage), environment_);
+    return install_update(PackageKind::deb, kClaim, bytes_of(kDebPackage), environment_);
   }
 
-  // The package file path every tool received: "<tmp>/larkpost-update-XXXXXX/package.deb".
-  void expect_staged_in_tmp(const std::string& file, const std::string& name) const {
-    EXPECT_TRUE(file.starts_with(tmp_ + "/larkpost-update-")) << file;
-    EXPECT_TRUE(file.ends_with("/" + name)) << file;
+  // The privileged step's command line that pkexec and sudo received, after their own options:
+  // the step, the kind and the claim, then the package file
+  // "<tmp>/larkpost-update-XXXXXX/package.<kind>".
+  void expect_step_command(std::span<const std::string> command, const std::string& kind) const {
+    ASSERT_EQ(command.size(), 6u);
+    EXPECT_THAT(std::vector(command.begin(), command.end() - 1),
+                ElementsAre(kStep, kind, kClaim.version, kClaim.file_name, kClaim.signature));
+    EXPECT_TRUE(command[5].starts_with(tmp_ + "/larkpost-update-")) << command[5];
+    EXPECT_TRUE(command[5].ends_with("/package." + kind)) << command[5];
   }
 
   TempDir scratch_;
@@ -70,7 +85,7 @@ TEST_F(PackageInstallTest, SignatureIsCheckedBeforeAnythingIsCreatedOrRun) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const std::size_t runs_before = tools_.calls("pkexec").size();
-    const auto result = install_update(test.kind, bytes_of(test.package), environment_);
+    const auto result = install_update(test.kind, kClaim, bytes_of(test.package), environment_);
     if (test.accepted) {
       EXPECT_TRUE(result.has_value()) << result.error();
       EXPECT_EQ(tools_.calls("pkexec").size(), runs_before + 1);
@@ -83,7 +98,7 @@ TEST_F(PackageInstallTest, SignatureIsCheckedBeforeAnythingIsCreatedOrRun) {
   }
 }
 
-TEST_F(PackageInstallTest, PkexecInstallsTheDebWithDpkg) {
+TEST_F(PackageInstallTest, PkexecRunsThePrivilegedStepOnTheDeb) {
   tools_.add("pkexec", {0});
   tools_.add("zenity", {0}, "unused\n");
 
@@ -91,28 +106,72 @@ TEST_F(PackageInstallTest, PkexecInstallsTheDebWithDpkg) {
 
   const auto calls = tools_.calls("pkexec");
   ASSERT_EQ(calls.size(), 1u);
-  ASSERT_EQ(calls[0].size(), 3u);
-  EXPECT_EQ(calls[0][0], "dpkg");
-  EXPECT_EQ(calls[0][1], "-i");
-  expect_staged_in_tmp(calls[0][2], "package.deb");
+  expect_step_command(calls[0], "deb");
   EXPECT_EQ(tools_.package_copy("pkexec", 1), kDebPackage);
   EXPECT_THAT(tools_.calls("zenity"), IsEmpty());
   EXPECT_THAT(testing::work_directories_in(tmp_), IsEmpty());
 }
 
-TEST_F(PackageInstallTest, RpmIsInstalledWithRpmUpgrade) {
+TEST_F(PackageInstallTest, RpmGoesToThePrivilegedStepAsAnRpm) {
   tools_.add("pkexec", {0});
 
-  ASSERT_TRUE(install_update(PackageKind::rpm, bytes_of(kRpmPackage), environment_).has_value());
+  ASSERT_TRUE(
+      install_update(PackageKind::rpm, kClaim, bytes_of(kRpmPackage), environment_).has_value());
 
   const auto calls = tools_.calls("pkexec");
   ASSERT_EQ(calls.size(), 1u);
-  ASSERT_EQ(calls[0].size(), 3u);
-  EXPECT_EQ(calls[0][0], "rpm");
-  EXPECT_EQ(calls[0][1], "-U");
-  expect_staged_in_tmp(calls[0][2], "package.rpm");
+  expect_step_command(calls[0], "rpm");
   EXPECT_EQ(tools_.package_copy("pkexec", 1), kRpmPackage);
   EXPECT_THAT(testing::work_directories_in(tmp_), IsEmpty());
+}
+
+// A step that refuses the package (status 3) ends the chain with the one line it wrote, whichever
+// way it was run; any other failure goes on to the next way.
+TEST_F(PackageInstallTest, RefusalOfThePrivilegedStepEndsTheChainWithItsMessage) {
+  const std::string refuse =
+      "echo 'pkexec: noise before the step' >&2; "
+      "echo 'the package is version 0.1.0 but the update offers version "
+      "0.2.0' >&2; exit 3";
+  struct Case {
+    const char* name;
+    bool pkexec_refuses;
+    bool sudo_with_password_refuses;
+    std::vector<std::string> programs_run;
+  };
+  const std::vector<Case> cases{
+      {"through pkexec", true, false, {"pkexec"}},
+      {"through sudo with a password", false, true, {"pkexec", "zenity", "sudo"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    StandInTools tools;
+    use(tools);
+    if (test.pkexec_refuses) {
+      tools.add_running("pkexec", refuse);
+    } else {
+      tools.add("pkexec", {126});
+    }
+    tools.add("zenity", {0}, "pw\n");
+    if (test.sudo_with_password_refuses) {
+      tools.add_running("sudo", refuse);
+    } else {
+      tools.add("sudo", {0});
+    }
+
+    const auto result = install_deb();
+
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "the package is version 0.1.0 but the update offers version 0.2.0");
+    std::vector<std::string> run;
+    for (const char* program : {"pkexec", "zenity", "sudo"}) {
+      if (!tools.calls(program).empty()) {
+        run.push_back(program);
+      }
+    }
+    EXPECT_EQ(run, test.programs_run);
+    EXPECT_EQ(tools.calls("sudo").size(), test.sudo_with_password_refuses ? 1u : 0u);
+    EXPECT_THAT(testing::work_directories_in(tmp_), IsEmpty());
+  }
 }
 
 TEST_F(PackageInstallTest, ZenityPasswordIsWrittenToSudoStandardInputOnly) {
@@ -128,11 +187,8 @@ TEST_F(PackageInstallTest, ZenityPasswordIsWrittenToSudoStandardInputOnly) {
   EXPECT_THAT(tools_.calls("kdialog"), IsEmpty());
   const auto sudo_calls = tools_.calls("sudo");
   ASSERT_EQ(sudo_calls.size(), 1u);
-  ASSERT_EQ(sudo_calls[0].size(), 4u);
   EXPECT_EQ(sudo_calls[0][0], "-S");
-  EXPECT_EQ(sudo_calls[0][1], "dpkg");
-  EXPECT_EQ(sudo_calls[0][2], "-i");
-  expect_staged_in_tmp(sudo_calls[0][3], "package.deb");
+  expect_step_command(std::span(sudo_calls[0]).subspan(1), "deb");
   EXPECT_EQ(tools_.standard_input("sudo", 1), "hunter2\n");
   EXPECT_EQ(tools_.package_copy("sudo", 1), kDebPackage);
   EXPECT_THAT(tools_.everything_recorded(), Not(HasSubstr("hunter2")));
@@ -164,7 +220,7 @@ TEST_F(PackageInstallTest, TerminalSudoIsTheLastResort) {
        {Case{"no dialog available", false, 1}, Case{"sudo -S refuses the password", true, 2}}) {
     SCOPED_TRACE(test.name);
     StandInTools tools;
-    environment_.path = tools.path();
+    use(tools);
     tools.add("pkexec", {1});
     if (test.dialog_gives_password) {
       tools.add("zenity", {0}, "wrong\n");
@@ -176,9 +232,7 @@ TEST_F(PackageInstallTest, TerminalSudoIsTheLastResort) {
 
     const auto calls = tools.calls("sudo");
     ASSERT_EQ(calls.size(), test.sudo_calls);
-    ASSERT_EQ(calls.back().size(), 3u);
-    EXPECT_EQ(calls.back()[0], "dpkg");
-    EXPECT_EQ(calls.back()[1], "-i");
+    expect_step_command(calls.back(), "deb");
     EXPECT_EQ(tools.package_copy("sudo", static_cast<int>(test.sudo_calls)), kDebPackage);
     EXPECT_THAT(testing::work_directories_in(tmp_), IsEmpty());
   }
@@ -202,7 +256,7 @@ TEST_F(PackageInstallTest, FailuresRemoveTheWorkDirectory) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     StandInTools tools;
-    environment_.path = tools.path();
+    use(tools);
     for (const std::string& tool : test.failing_tools) {
       tools.add(tool, {1});
     }
@@ -230,7 +284,7 @@ TEST_F(PackageInstallTest, LaterTemporaryLocationIsUsedWhenEarlierOnesFail) {
 
   const auto calls = tools_.calls("pkexec");
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_TRUE(calls[0][2].starts_with(cache + "/larkpost-update-")) << calls[0][2];
+  EXPECT_TRUE(calls[0].back().starts_with(cache + "/larkpost-update-")) << calls[0].back();
   EXPECT_EQ(tools_.package_copy("pkexec", 1), kDebPackage);
   EXPECT_THAT(testing::work_directories_in(cache), IsEmpty());
 }

@@ -55,23 +55,27 @@ TEST(RealDebPackage, PkexecInstallsItIntoAScratchRoot) {
   const std::string dpkg_errors = scratch.path() / "dpkg-errors";
   prepare_dpkg_database(admin);
   StandInTools tools;
-  // pkexec runs the command it is given ("dpkg" "-i" <file>) with the scratch root added.
-  tools.add_running("pkexec", "\"$1\" --instdir='" + root + "' --admindir='" + admin +
+  // pkexec, in place of the privileged step it is given (step, kind, version, file name,
+  // signature, package file), installs the package file with dpkg into the scratch root.
+  tools.add_running("pkexec", "dpkg --instdir='" + root + "' --admindir='" + admin +
                                   "' --log=/dev/null" +
                                   (geteuid() != 0 ? " --force-not-root" : "") +
-                                  " \"$2\" \"$3\" 2>'" + dpkg_errors + "'");
+                                  " --refuse-downgrade -i \"$6\" 2>'" + dpkg_errors + "'");
   InstallEnvironment environment;
   environment.path = tools.path();
+  environment.pkexec = tools.path() + "/pkexec";
+  environment.privileged_step = "/usr/lib/larkpost-desktop/install-update";
   environment.tmpdir = tmp;
   environment.installed_program = "/usr/bin/larkpost-desktop";
 
   const auto result = install_update(
-      PackageKind::deb, std::as_bytes(std::span(package.data(), package.size())), environment);
+      PackageKind::deb, {}, std::as_bytes(std::span(package.data(), package.size())), environment);
 
   ASSERT_TRUE(result.has_value()) << result.error() << "\n" << testing::read_file(dpkg_errors);
   const auto calls = tools.calls("pkexec");
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_THAT(std::vector(calls[0].begin(), calls[0].begin() + 2), ElementsAre("dpkg", "-i"));
+  EXPECT_THAT(std::vector(calls[0].begin(), calls[0].begin() + 2),
+              ElementsAre("/usr/lib/larkpost-desktop/install-update", "deb"));
   EXPECT_EQ(tools.package_copy("pkexec", 1), package);
   EXPECT_THAT(testing::work_directories_in(tmp), IsEmpty());
 
@@ -79,6 +83,13 @@ TEST(RealDebPackage, PkexecInstallsItIntoAScratchRoot) {
               HasSubstr("Package: larkpost-desktop\nStatus: install ok installed\n"));
   const std::string program = root + "/usr/bin/larkpost-desktop";
   EXPECT_EQ(access(program.c_str(), X_OK), 0);
+  const std::string step = root + "/usr/lib/larkpost-desktop/install-update";
+  EXPECT_EQ(access(step.c_str(), X_OK), 0);
+  EXPECT_THAT(
+      testing::read_file(
+          root + "/usr/share/polkit-1/actions/com.brisklane.larkpost.install-update.policy"),
+      HasSubstr("<annotate key=\"org.freedesktop.policykit.exec.path\">"
+                "/usr/lib/larkpost-desktop/install-update</annotate>"));
   const std::string binary = testing::read_file(program);
   EXPECT_EQ(count_of(binary, kMarkerPrefix), 1u);
   EXPECT_EQ(count_of(binary, std::string(kMarkerPrefix) + "DEB"), 1u);

@@ -1,84 +1,17 @@
 #include "core/update/install/appimage_archive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <errno.h>
 
 #include <array>
-#include <memory>
 
 #include "core/support/os_error.h"
-#include "core/support/shared_library.h"
+#include "core/update/install/archive_library.h"
 
 namespace larkpost::update::install {
 namespace {
 
-// The archive reader's binary interface that archive.h declares, which the soname stands for.
-constexpr const char* kArchiveLibrary = "libarchive.so.13";
-
-// The reader's functions, taken from the library when an update is first unpacked: updates are
-// rare, and start-up then maps neither it nor the libraries it needs.
-struct Archive {
-  decltype(&archive_read_new) read_new = nullptr;
-  decltype(&archive_read_free) read_free = nullptr;
-  decltype(&archive_read_support_filter_gzip) support_filter_gzip = nullptr;
-  decltype(&archive_read_support_format_tar) support_format_tar = nullptr;
-  decltype(&archive_read_open_memory) read_open_memory = nullptr;
-  decltype(&archive_read_next_header) read_next_header = nullptr;
-  decltype(&archive_read_data) read_data = nullptr;
-  decltype(&archive_error_string) error_string = nullptr;
-  decltype(&archive_errno) error_number = nullptr;
-  decltype(&archive_entry_pathname) entry_pathname = nullptr;
-  decltype(&archive_entry_filetype) entry_filetype = nullptr;
-  decltype(&archive_entry_hardlink) entry_hardlink = nullptr;
-  decltype(&archive_entry_perm) entry_perm = nullptr;
-};
-
-std::expected<Archive, std::string> open_archive() {
-  auto library = support::SharedLibrary::open(kArchiveLibrary);
-  if (!library) {
-    return std::unexpected(library.error());
-  }
-  Archive a;
-  std::string error;
-  if (library->take("archive_read_new", a.read_new, error) &&
-      library->take("archive_read_free", a.read_free, error) &&
-      library->take("archive_read_support_filter_gzip", a.support_filter_gzip, error) &&
-      library->take("archive_read_support_format_tar", a.support_format_tar, error) &&
-      library->take("archive_read_open_memory", a.read_open_memory, error) &&
-      library->take("archive_read_next_header", a.read_next_header, error) &&
-      library->take("archive_read_data", a.read_data, error) &&
-      library->take("archive_error_string", a.error_string, error) &&
-      library->take("archive_errno", a.error_number, error) &&
-      library->take("archive_entry_pathname", a.entry_pathname, error) &&
-      library->take("archive_entry_filetype", a.entry_filetype, error) &&
-      library->take("archive_entry_hardlink", a.entry_hardlink, error) &&
-      library->take("archive_entry_perm", a.entry_perm, error)) {
-    return a;
-  }
-  library->close();
-  return std::unexpected(error);
-}
-
-// Opened once, by the first call from any thread.
-const std::expected<Archive, std::string>& archive_library() {
-  static const std::expected<Archive, std::string> opened = open_archive();
-  return opened;
-}
-
-struct ArchiveReaderDeleter {
-  decltype(&archive_read_free) read_free;
-  void operator()(archive* reader) const { read_free(reader); }
-};
-using ArchiveReader = std::unique_ptr<archive, ArchiveReaderDeleter>;
-
-std::string reader_error(const Archive& a, archive* reader) {
-  const char* message = a.error_string(reader);
-  return message != nullptr ? std::string(message) : support::os_error_text(a.error_number(reader));
-}
-
 // archive_read_data fills the holes of sparse entries with zeros, so the file gets every byte.
-std::expected<void, std::string> copy_entry_data(const Archive& a, archive* reader, int fd,
+std::expected<void, std::string> copy_entry_data(const ArchiveLibrary& a, archive* reader, int fd,
                                                  const FileCalls& calls) {
   std::array<char, 64 * 1024> chunk;
   while (true) {
@@ -115,8 +48,8 @@ std::expected<std::optional<mode_t>, std::string> extract_appimage_entry(
   if (!library) {
     return std::unexpected(library.error());
   }
-  const Archive& a = *library;
-  ArchiveReader reader(a.read_new(), ArchiveReaderDeleter{a.read_free});
+  const ArchiveLibrary& a = *library;
+  ArchiveReader reader = new_reader(a);
   if (!reader) {
     return std::unexpected(support::os_error_text(ENOMEM));
   }

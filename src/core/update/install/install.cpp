@@ -10,6 +10,8 @@
 #include "core/update/available_update.h"
 #include "core/update/install/appimage_replacement.h"
 #include "core/update/install/package_install.h"
+#include "core/update/install/privileged_install.h"
+#include "core/update/install/system_file.h"
 
 namespace larkpost::update::install {
 namespace {
@@ -43,16 +45,19 @@ InstallEnvironment process_install_environment(std::string installed_program) {
   environment.xdg_cache_home = environment_value("XDG_CACHE_HOME");
   environment.home = home_directory();
   environment.installed_program = std::move(installed_program);
+  environment.pkexec = system_file(environment.pkexec);
+  environment.sudo = system_file(environment.sudo);
+  environment.privileged_step = system_file(kPrivilegedStep);
   return environment;
 }
 
-std::expected<void, std::string> install_update(PackageKind kind,
+std::expected<void, std::string> install_update(PackageKind kind, const ReleaseClaim& claim,
                                                 std::span<const std::byte> package,
                                                 const InstallEnvironment& environment) {
   switch (kind) {
     case PackageKind::deb:
     case PackageKind::rpm:
-      return install_system_package(kind, package, environment);
+      return install_system_package(kind, claim, package, environment);
     case PackageKind::appimage:
     case PackageKind::msi:
     case PackageKind::nsis:
@@ -64,7 +69,19 @@ std::expected<void, std::string> install_update(PackageKind kind,
 
 std::expected<void, UpdateError> install_update(const AvailableUpdate& update,
                                                 std::span<const std::byte> package) {
-  auto installed = install_update(update.package_kind, package,
+  const bool system_package =
+      update.package_kind == PackageKind::deb || update.package_kind == PackageKind::rpm;
+  if (system_package && !has_package_format(update.package_kind, package)) {
+    return std::unexpected(UpdateError{"invalid updater binary format"});
+  }
+  const ReleaseClaim claim{update.version, package_file_name(update.download_url),
+                           update.signature};
+  if (auto checked =
+          check_release(update.package_kind, claim, update.current_version, package, update.pubkey);
+      !checked) {
+    return std::unexpected(UpdateError{std::move(checked.error())});
+  }
+  auto installed = install_update(update.package_kind, claim, package,
                                   process_install_environment(update.installed_program));
   if (!installed) {
     return std::unexpected(UpdateError{std::move(installed.error())});

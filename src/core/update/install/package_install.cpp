@@ -1,17 +1,13 @@
 #include "core/update/install/package_install.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <optional>
 #include <string_view>
 
-#include "core/support/os_error.h"
 #include "core/support/process_start.h"
 #include "core/support/program_lookup.h"
 #include "core/update/install/password_text.h"
+#include "core/update/install/privileged_install.h"
 #include "core/update/install/secret_buffer.h"
 #include "core/update/install/work_directory.h"
 
@@ -24,44 +20,17 @@ struct PackageFormat {
   std::string_view signature;
   std::size_t minimum_size;  // the package must be longer than this
   std::string_view file_name;
-  std::string_view tool;
-  std::string_view tool_option;
 };
 
-constexpr PackageFormat kDeb{std::string_view("!<arch>\ndebian-binary"), 20, "package.deb", "dpkg",
-                             "-i"};
-constexpr PackageFormat kRpm{std::string_view("\xED\xAB\xEE\xDB"), 96, "package.rpm", "rpm", "-U"};
+constexpr PackageFormat kDeb{std::string_view("!<arch>\ndebian-binary"), 20, "package.deb"};
+constexpr PackageFormat kRpm{std::string_view("\xED\xAB\xEE\xDB"), 96, "package.rpm"};
+
+// The most of the privileged step's standard error that is kept: its one line when it refuses.
+constexpr std::size_t kKeptStepErrors = 4096;
 
 bool matches(const PackageFormat& format, std::span<const std::byte> package) {
   const std::string_view bytes(reinterpret_cast<const char*>(package.data()), package.size());
   return bytes.size() > format.minimum_size && bytes.starts_with(format.signature);
-}
-
-// Writes the package as a new file of its own (0600), refusing to follow or reuse anything
-// already at `path`.
-std::expected<void, std::string> write_package_file(const std::string& path,
-                                                    std::span<const std::byte> package) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    return std::unexpected(support::os_error_text(errno));
-  }
-  std::span<const std::byte> rest = package;
-  while (!rest.empty()) {
-    const ssize_t written = write(fd, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written < 0) {
-      const int error = errno;
-      close(fd);
-      return std::unexpected(support::os_error_text(error));
-    }
-    rest = rest.subspan(static_cast<std::size_t>(written));
-  }
-  if (close(fd) != 0) {
-    return std::unexpected(support::os_error_text(errno));
-  }
-  return {};
 }
 
 struct StagedPackage {
@@ -77,9 +46,8 @@ std::optional<StagedPackage> stage_package(const PackageFormat& format,
     if (!directory) {
       continue;
     }
-    std::string file = directory->file(std::string(format.file_name));
-    if (write_package_file(file, package)) {
-      return StagedPackage{std::move(*directory), std::move(file)};
+    if (auto file = directory->write_new_file(std::string(format.file_name), package)) {
+      return StagedPackage{std::move(*directory), std::move(*file)};
     }
   }
   return std::nullopt;
@@ -107,9 +75,47 @@ std::optional<SecretBuffer> ask_password(std::string_view path_env) {
   return std::nullopt;
 }
 
+// How one run of the privileged step (through pkexec or sudo) ended: installed, refused with the
+// step's message, or neither, when the chain goes on.
+enum class StepResult { installed, refused, not_run };
+
+struct StepRun {
+  StepResult result = StepResult::not_run;
+  std::string message;
+};
+
+// The last line the step wrote, which is its message when it refuses.
+std::string last_line(std::string_view text) {
+  while (text.ends_with('\n')) {
+    text.remove_suffix(1);
+  }
+  const std::size_t start = text.rfind('\n');
+  return std::string(start == std::string_view::npos ? text : text.substr(start + 1));
+}
+
+StepRun step_run(const std::expected<support::ExitStatus, std::string>& run,
+                 const support::ErrorOutput& errors) {
+  if (!run || !*run) {
+    return {};
+  }
+  if (**run == kStepInstalled) {
+    return {StepResult::installed, {}};
+  }
+  if (**run == kStepRefused) {
+    std::string message = last_line(errors.text);
+    return {StepResult::refused,
+            message.empty() ? "the privileged install step refused the package" : message};
+  }
+  return {};
+}
+
 }  // namespace
 
-std::expected<void, std::string> install_system_package(PackageKind kind,
+bool has_package_format(PackageKind kind, std::span<const std::byte> package) {
+  return matches(kind == PackageKind::rpm ? kRpm : kDeb, package);
+}
+
+std::expected<void, std::string> install_system_package(PackageKind kind, const ReleaseClaim& claim,
                                                         std::span<const std::byte> package,
                                                         const InstallEnvironment& environment) {
   const PackageFormat& format = kind == PackageKind::rpm ? kRpm : kDeb;
@@ -120,12 +126,20 @@ std::expected<void, std::string> install_system_package(PackageKind kind,
   if (!staged) {
     return std::unexpected("failed to create temporary directory");
   }
-  const support::ProgramArguments tool_command{std::string(format.tool),
-                                               std::string(format.tool_option), staged->file};
+  // Everything that runs as root is named by its absolute path.
+  support::ProgramArguments step_command{environment.privileged_step};
+  const auto step_arguments = privileged_arguments(PrivilegedRequest{kind, claim, staged->file});
+  step_command.insert(step_command.end(), step_arguments.begin(), step_arguments.end());
   const std::string path_env = support::search_path(environment.path);
 
-  if (succeeded(support::run_inherited("pkexec", tool_command, path_env))) {
+  support::ErrorOutput errors{kKeptStepErrors, {}};
+  const StepRun by_pkexec =
+      step_run(support::run_inherited(environment.pkexec, step_command, path_env, &errors), errors);
+  if (by_pkexec.result == StepResult::installed) {
     return {};
+  }
+  if (by_pkexec.result == StepResult::refused) {
+    return std::unexpected(by_pkexec.message);
   }
 
   if (std::optional<SecretBuffer> password = ask_password(path_env)) {
@@ -134,24 +148,34 @@ std::expected<void, std::string> install_system_package(PackageKind kind,
     input.append("\n");
     password.reset();
     support::ProgramArguments sudo_arguments{"-S"};
-    sudo_arguments.insert(sudo_arguments.end(), tool_command.begin(), tool_command.end());
-    const auto run = support::run_with_input("sudo", sudo_arguments, path_env, input.view());
+    sudo_arguments.insert(sudo_arguments.end(), step_command.begin(), step_command.end());
+    const auto run =
+        support::run_with_input(environment.sudo, sudo_arguments, path_env, input.view(), &errors);
     if (!run) {
       return std::unexpected(run.error());
     }
-    if (*run == 0) {
+    const StepRun by_sudo = step_run(run, errors);
+    if (by_sudo.result == StepResult::installed) {
       return {};
+    }
+    if (by_sudo.result == StepResult::refused) {
+      return std::unexpected(by_sudo.message);
     }
   }
 
-  const auto last_resort = support::run_inherited("sudo", tool_command, path_env);
+  const auto last_resort =
+      support::run_inherited(environment.sudo, step_command, path_env, &errors);
   if (!last_resort) {
     return std::unexpected(last_resort.error());
   }
-  if (*last_resort != 0) {
-    return std::unexpected("Failed to install package");
+  const StepRun by_terminal_sudo = step_run(last_resort, errors);
+  if (by_terminal_sudo.result == StepResult::installed) {
+    return {};
   }
-  return {};
+  if (by_terminal_sudo.result == StepResult::refused) {
+    return std::unexpected(by_terminal_sudo.message);
+  }
+  return std::unexpected("Failed to install package");
 }
 
 }  // namespace larkpost::update::install

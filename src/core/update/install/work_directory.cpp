@@ -1,13 +1,16 @@
 #include "core/update/install/work_directory.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "core/support/os_error.h"
+#include "core/update/install/file_calls.h"
 
 namespace larkpost::update::install {
 namespace {
@@ -42,6 +45,23 @@ std::expected<WorkDirectory, std::string> WorkDirectory::create(const std::strin
     return std::unexpected(support::os_error_text(errno));
   }
   return WorkDirectory(std::move(path));
+}
+
+std::expected<std::string, std::string> WorkDirectory::write_new_file(
+    const std::string& name, std::span<const std::byte> bytes) const {
+  std::string path = file(name);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return std::unexpected(support::os_error_text(errno));
+  }
+  auto written = write_all(FileCalls{}, fd, bytes);
+  if (close(fd) != 0 && written) {
+    written = std::unexpected(support::os_error_text(errno));
+  }
+  if (!written) {
+    return std::unexpected(std::move(written.error()));
+  }
+  return path;
 }
 
 WorkDirectory::WorkDirectory(WorkDirectory&& other) noexcept

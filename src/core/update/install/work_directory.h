@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,10 @@ class WorkDirectory {
 
   [[nodiscard]] const std::string& path() const { return path_; }
   [[nodiscard]] std::string file(const std::string& name) const { return path_ + "/" + name; }
+  // Writes `bytes` as the new file `name` (0600), refusing to follow or reuse anything already
+  // there, and returns its path. Fails with the operating system's message.
+  [[nodiscard]] std::expected<std::string, std::string> write_new_file(
+      const std::string& name, std::span<const std::byte> bytes) const;
   void keep() { keep_ = true; }
 
  private:
