@@ -54,7 +54,8 @@ def _md5sums(root: str) -> str:
 
 def build(root: str, version: str, out_dir: str) -> str:
     """Writes the package for the staged `root` into `out_dir` and returns its path."""
-    program_files = (os.path.join(root, tree.BINARY), os.path.join(root, tree.LIBRARY))
+    program_files = (os.path.join(root, tree.BINARY), os.path.join(root, tree.LIBRARY),
+                     os.path.join(root, tree.STEP))
     control_dir = os.path.join(root, "DEBIAN")
     os.makedirs(control_dir, mode=0o755, exist_ok=True)
     with open(os.path.join(control_dir, "control"), "w") as control:

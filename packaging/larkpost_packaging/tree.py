@@ -22,6 +22,11 @@ BINARY = "usr/bin/larkpost-desktop"
 # The window-shell library, which the program opens from its private library directory.
 LIBRARY_NAME = "liblarkpost-desktop-shell.so"
 LIBRARY = "usr/lib/larkpost-desktop/" + LIBRARY_NAME
+# The privileged install step, which pkexec runs as root with the policy's action and message.
+STEP_NAME = "install-update"
+STEP = "usr/lib/larkpost-desktop/" + STEP_NAME
+POLICY_NAME = "com.brisklane.larkpost.install-update.policy"
+POLICY = "usr/share/polkit-1/actions/" + POLICY_NAME
 DESKTOP_ENTRY = "usr/share/applications/larkpost-desktop.desktop"
 ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
 ICONS = tuple(f"usr/share/icons/hicolor/{size}x{size}/apps/larkpost-desktop.png"
@@ -34,6 +39,7 @@ CHANGELOG = f"{DOC_DIR}/changelog.gz"
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PACKAGING = os.path.join(SOURCE_ROOT, "packaging")
 DESKTOP_ENTRY_SOURCE = os.path.join(PACKAGING, "larkpost-desktop.desktop")
+POLICY_SOURCE = os.path.join(PACKAGING, POLICY_NAME)
 MANUAL_PAGE_SOURCE = os.path.join(PACKAGING, "doc", "larkpost-desktop.1")
 COPYRIGHT_SOURCE = os.path.join(PACKAGING, "doc", "copyright")
 CHANGELOG_SOURCE = os.path.join(PACKAGING, "doc", "changelog")
@@ -71,15 +77,18 @@ def build_icon(build_dir: str, size: int) -> str:
 
 def stage(build_dir: str, root: str, letters: str) -> None:
     """Fills `root` with the stripped program of `build_dir` carrying the marker `letters`, its
-    stripped window-shell library, its icons, the desktop entry, the manual page and the
-    documentation. Debug information is left out so that the only copy of the marker text is the
-    one the program reads."""
+    stripped window-shell library and privileged install step with its polkit action, its icons,
+    the desktop entry, the manual page and the documentation. Debug information is left out so
+    that the only copy of the marker text is the one the program reads."""
     binary = os.path.join(build_dir, PACKAGE_NAME)
     library = os.path.join(build_dir, LIBRARY_NAME)
     target = _place(binary, root, BINARY, 0o755)
     subprocess.run(["strip", "--strip-unneeded", target], check=True)
     subprocess.run(["strip", "--strip-unneeded", _place(library, root, LIBRARY, 0o644)],
                    check=True)
+    subprocess.run(["strip", "--strip-unneeded",
+                    _place(os.path.join(build_dir, STEP_NAME), root, STEP, 0o755)], check=True)
+    _place(POLICY_SOURCE, root, POLICY, 0o644)
     if letters == marker.BUILD_LETTERS:
         with open(target, "rb") as file:
             marker.expect_letters(file.read(), letters, binary)

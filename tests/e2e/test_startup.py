@@ -127,6 +127,17 @@ class ReleaseBinary(unittest.TestCase):
                               "the probe must find the hooks where they are")
                 self.assertNotIn(probe, shell_library(os.environ["LARKPOST_RELEASE_BINARY"]))
 
+    def test_privileged_install_step_finds_its_programs_only_where_the_system_has_them(self):
+        # The test build may look for pkexec, sudo, dpkg and the step itself below a test
+        # directory; the release build's program and step name the system's alone.
+        probe = b"LARKPOST_TEST_SYSTEM_ROOT"
+        for build, found in ((os.environ["LARKPOST_BINARY"], True),
+                             (os.environ["LARKPOST_RELEASE_BINARY"], False)):
+            step = os.path.join(os.path.dirname(build), "install-update")
+            for contents in (shell_library(build), read(step)):
+                with self.subTest(build=build):
+                    self.assertEqual(probe in contents, found)
+
 
 if __name__ == "__main__":
     unittest.main()

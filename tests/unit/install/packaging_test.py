@@ -57,6 +57,11 @@ def make_build_dir(parent: str, markers: list[bytes], version: str = VERSION) ->
         file.write("int larkpost_stand_in(void) { return 0; }\n")
     subprocess.run(["cc", "-shared", "-fPIC", library_source, "-o",
                     os.path.join(build, tree.LIBRARY_NAME)], check=True)
+    step_source = os.path.join(parent, "step.c")
+    with open(step_source, "w") as file:
+        file.write("int main(void) { return 2; }\n")
+    subprocess.run(["cc", "-O2", step_source, "-o", os.path.join(build, tree.STEP_NAME)],
+                   check=True)
     with open(os.path.join(build, "CMakeCache.txt"), "w") as file:
         file.write(f"CMAKE_PROJECT_VERSION:STATIC={version}\n")
     return build
@@ -91,6 +96,8 @@ class PackagingTest(unittest.TestCase):
                 program = os.path.join(root, tree.BINARY)
                 self.assertEqual(run(program).stdout, letters + "\n")
                 self.assertTrue(os.path.isfile(os.path.join(root, tree.LIBRARY)))
+                self.assertTrue(os.access(os.path.join(root, tree.STEP), os.X_OK))
+                self.assertTrue(os.path.isfile(os.path.join(root, tree.POLICY)))
         # The libraries opened at run time are dependencies beside the linked ones: without an
         # AppIndicator library the program does not start, and without the archive reader and
         # libsodium no update can be installed.
