@@ -59,8 +59,11 @@ class PublishReleaseTest(unittest.TestCase):
                 self.assertEqual(entry["url"], BASE_URL + name)
                 package = os.path.join(self.out, name)
                 with open(package + ".sig", "rb") as file:
-                    self.assertEqual(base64.b64decode(entry["signature"], validate=True),
-                                     file.read())
+                    signature = file.read()
+                self.assertEqual(base64.b64decode(entry["signature"], validate=True), signature)
+                # The program reads the release and the file a signature is for from here.
+                self.assertEqual(signature.decode().splitlines()[2],
+                                 f"trusted comment: larkpost-desktop 0.2.0 {name}")
                 verified = subprocess.run(["minisign", "-V", "-p", self.public_key, "-m", package,
                                            "-x", package + ".sig"], capture_output=True)
                 self.assertEqual(verified.returncode, 0, verified.stderr)
