@@ -22,7 +22,7 @@ using testing::TempDir;
 const std::string kDebPackage = std::string("!<arch>\ndebian-binary   ") + "deb package body";
 const std::string kRpmPackage = std::string("\xED\xAB\xEE\xDB") + std::string(120, 'r');
 const ReleaseClaim kClaim{"0.2.0", "larkpost-desktop_0.2.0_amd64.deb", "c2lnbmF0dXJl"};
-constexpr const char* kStep = "/usr/lib/larkpost-desktop/install-update";
+constexpr std::string_view kStep = kPrivilegedStep;
 
 std::span<const std::byte> bytes_of(const std::string& text) {
   return std::as_bytes(std::span(text.data(), text.size()));
@@ -34,7 +34,6 @@ class PackageInstallTest : public ::testing::Test {
     use(tools_);
     environment_.tmpdir = tmp_;
     environment_.installed_program = "/nonexistent-larkpost-dir/larkpost";
-    environment_.privileged_step = kStep;
   }
 
   // The stand-ins take the place of the dialogs on PATH and of pkexec and sudo at their paths.

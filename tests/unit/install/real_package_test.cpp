@@ -64,7 +64,6 @@ TEST(RealDebPackage, PkexecInstallsItIntoAScratchRoot) {
   InstallEnvironment environment;
   environment.path = tools.path();
   environment.pkexec = tools.path() + "/pkexec";
-  environment.privileged_step = "/usr/lib/larkpost-desktop/install-update";
   environment.tmpdir = tmp;
   environment.installed_program = "/usr/bin/larkpost-desktop";
 

@@ -10,7 +10,6 @@
 #include "core/update/available_update.h"
 #include "core/update/install/appimage_replacement.h"
 #include "core/update/install/package_install.h"
-#include "core/update/install/privileged_install.h"
 #include "core/update/install/system_file.h"
 
 namespace larkpost::update::install {
@@ -47,7 +46,7 @@ InstallEnvironment process_install_environment(std::string installed_program) {
   environment.installed_program = std::move(installed_program);
   environment.pkexec = system_file(environment.pkexec);
   environment.sudo = system_file(environment.sudo);
-  environment.privileged_step = system_file(kPrivilegedStep);
+  environment.privileged_step = system_file(environment.privileged_step);
   return environment;
 }
 

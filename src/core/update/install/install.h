@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/update/install/file_calls.h"
+#include "core/update/install/privileged_install.h"
 #include "core/update/install/release_check.h"
 #include "core/update/package_kind.h"
 #include "core/update/update_error.h"
@@ -28,7 +29,7 @@ struct InstallEnvironment {
   // What runs as root, by absolute path: pkexec and sudo, and the privileged step they run.
   std::string pkexec = "/usr/bin/pkexec";
   std::string sudo = "/usr/bin/sudo";
-  std::string privileged_step;
+  std::string privileged_step = std::string(kPrivilegedStep);
   std::optional<std::string> tmpdir;
   std::optional<std::string> xdg_cache_home;
   std::optional<std::string> home;
