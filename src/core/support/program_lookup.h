@@ -16,7 +16,7 @@ namespace larkpost::support {
                                                       std::string_view path_env);
 
 // Searches PATH's entries for every name, one holding "/" too, which is then looked for below
-// each entry. The update's install chain starts its fixed tool names this way.
+// each entry; find_program's search for a bare name.
 [[nodiscard]] std::optional<std::string> find_in_path_entries(std::string_view name,
                                                               std::string_view path_env);
 

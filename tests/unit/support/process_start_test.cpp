@@ -264,6 +264,29 @@ TEST(WaitedRun, WithInputDeliversItOrReportsABrokenPipe) {
   EXPECT_EQ(outcome_of(run_with_input("deaf", {}, bin.path().string(), input)), "Broken pipe");
 }
 
+// The install chain keeps what the privileged step says on standard error, read to the end however
+// much there is, and names every program that runs as root by its path, which PATH never changes.
+TEST(WaitedRun, KeepsStandardErrorUpToItsLimitAndRunsANamedPathItself) {
+  TempDir bin;
+  TempDir decoy;
+  const std::string step =
+      bin.write("step", "#!/bin/sh\nseq 1 50000 >&2\necho \"$1\" >&2\nexit 3\n", true).string();
+  decoy.write(step.substr(1), "#!/bin/sh\nexit 9\n", true);
+  struct Case {
+    const char* name;
+    bool with_input;
+  };
+  for (const Case& test : {Case{"inherited", false}, Case{"with input", true}}) {
+    SCOPED_TRACE(test.name);
+    ErrorOutput errors{8, {}};
+    const auto run = test.with_input
+                         ? run_with_input(step, {"last"}, decoy.path().string(), "pw\n", &errors)
+                         : run_inherited(step, {"last"}, decoy.path().string(), &errors);
+    EXPECT_EQ(outcome_of(run), "status 3");
+    EXPECT_EQ(errors.text, "1\n2\n3\n4\n");
+  }
+}
+
 // The program starts clean whatever this thread blocks or this process ignores.
 TEST(ProcessStart, ProgramsStartWithNoBlockedSignalsAndSigpipeAtItsDefault) {
   TempDir bin;
