@@ -75,15 +75,6 @@ std::optional<SecretBuffer> ask_password(std::string_view path_env) {
   return std::nullopt;
 }
 
-// How one run of the privileged step (through pkexec or sudo) ended: installed, refused with the
-// step's message, or neither, when the chain goes on.
-enum class StepResult { installed, refused, not_run };
-
-struct StepRun {
-  StepResult result = StepResult::not_run;
-  std::string message;
-};
-
 // The last line the step wrote, which is its message when it refuses.
 std::string last_line(std::string_view text) {
   while (text.ends_with('\n')) {
@@ -93,20 +84,23 @@ std::string last_line(std::string_view text) {
   return std::string(start == std::string_view::npos ? text : text.substr(start + 1));
 }
 
-StepRun step_run(const std::expected<support::ExitStatus, std::string>& run,
-                 const support::ErrorOutput& errors) {
+// How one run of the privileged step (through pkexec or sudo) ends the install: installed, or
+// refused with the step's message; std::nullopt when the chain goes on to its next way.
+std::optional<std::expected<void, std::string>> step_outcome(
+    const std::expected<support::ExitStatus, std::string>& run,
+    const support::ErrorOutput& errors) {
   if (!run || !*run) {
-    return {};
+    return std::nullopt;
   }
   if (**run == kStepInstalled) {
-    return {StepResult::installed, {}};
+    return std::expected<void, std::string>();
   }
   if (**run == kStepRefused) {
-    std::string message = last_line(errors.text);
-    return {StepResult::refused,
-            message.empty() ? "the privileged install step refused the package" : message};
+    const std::string message = last_line(errors.text);
+    return std::unexpected(message.empty() ? "the privileged install step refused the package"
+                                           : message);
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -133,13 +127,9 @@ std::expected<void, std::string> install_system_package(PackageKind kind, const 
   const std::string path_env = support::search_path(environment.path);
 
   support::ErrorOutput errors{kKeptStepErrors, {}};
-  const StepRun by_pkexec =
-      step_run(support::run_inherited(environment.pkexec, step_command, path_env, &errors), errors);
-  if (by_pkexec.result == StepResult::installed) {
-    return {};
-  }
-  if (by_pkexec.result == StepResult::refused) {
-    return std::unexpected(by_pkexec.message);
+  if (auto ended = step_outcome(
+          support::run_inherited(environment.pkexec, step_command, path_env, &errors), errors)) {
+    return *ended;
   }
 
   if (std::optional<SecretBuffer> password = ask_password(path_env)) {
@@ -154,12 +144,8 @@ std::expected<void, std::string> install_system_package(PackageKind kind, const 
     if (!run) {
       return std::unexpected(run.error());
     }
-    const StepRun by_sudo = step_run(run, errors);
-    if (by_sudo.result == StepResult::installed) {
-      return {};
-    }
-    if (by_sudo.result == StepResult::refused) {
-      return std::unexpected(by_sudo.message);
+    if (auto ended = step_outcome(run, errors)) {
+      return *ended;
     }
   }
 
@@ -168,12 +154,8 @@ std::expected<void, std::string> install_system_package(PackageKind kind, const 
   if (!last_resort) {
     return std::unexpected(last_resort.error());
   }
-  const StepRun by_terminal_sudo = step_run(last_resort, errors);
-  if (by_terminal_sudo.result == StepResult::installed) {
-    return {};
-  }
-  if (by_terminal_sudo.result == StepResult::refused) {
-    return std::unexpected(by_terminal_sudo.message);
+  if (auto ended = step_outcome(last_resort, errors)) {
+    return *ended;
   }
   return std::unexpected("Failed to install package");
 }
