@@ -36,16 +36,23 @@ bool has_appimage_magic(std::string_view header) {
   return header.substr(std::min(header.size(), kAppImageMagicOffset)).starts_with(kAppImageMagic);
 }
 
+// The first kHeaderSize bytes of the file `fd` is open on, or fewer when it is shorter or
+// cannot be read.
+std::string header_of(int fd) {
+  std::string header(kHeaderSize, '\0');
+  const ssize_t count = pread(fd, header.data(), header.size(), 0);
+  header.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  return header;
+}
+
 // The installed program's first bytes; empty when they cannot be read.
 std::string program_header(const std::string& program) {
-  std::string header(kHeaderSize, '\0');
   const int fd = open(program.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     return {};
   }
-  const ssize_t count = pread(fd, header.data(), header.size(), 0);
+  std::string header = header_of(fd);
   close(fd);
-  header.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
   return header;
 }
 
@@ -98,14 +105,6 @@ std::expected<mode_t, std::string> write_new_program(int fd, std::span<const std
   return static_cast<mode_t>(**entry_mode & kEntryModeMask);
 }
 
-// The first bytes of what was written to `fd`.
-std::string staged_header(int fd) {
-  std::string header(kHeaderSize, '\0');
-  const ssize_t count = pread(fd, header.data(), header.size(), 0);
-  header.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
-  return header;
-}
-
 // Makes the complete new program, with its bits, at `path` and waits until it is on disk, so
 // that nothing can ever name a partly written program. What is not an executable of the
 // program's kind is refused there, before it could take the program's place.
@@ -121,7 +120,7 @@ std::expected<void, std::string> stage_new_program(const std::string& path,
   std::expected<void, std::string> staged;
   if (!mode) {
     staged = std::unexpected(mode.error());
-  } else if (auto executable = check_executable(staged_header(fd), appimage); !executable) {
+  } else if (auto executable = check_executable(header_of(fd), appimage); !executable) {
     staged = std::unexpected(executable.error());
   } else if (fchmod(fd, *mode) != 0 || calls.fsync(fd) != 0) {
     staged = std::unexpected(support::os_error_text(errno));
