@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,23 @@ TEST_F(PackageInstallTest, LaterTemporaryLocationIsUsedWhenEarlierOnesFail) {
   EXPECT_TRUE(calls[0].back().starts_with(cache + "/larkpost-update-")) << calls[0].back();
   EXPECT_EQ(tools_.package_copy("pkexec", 1), kDebPackage);
   EXPECT_THAT(testing::work_directories_in(cache), IsEmpty());
+}
+
+// pkexec starts the step in root's home directory: the package file it is given is absolute.
+TEST_F(PackageInstallTest, ARelativeTemporaryDirectoryIsHandedOverAsAnAbsolutePath) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(scratch_.path());
+  environment_.tmpdir = "tmp";
+  tools_.add("pkexec", {0});
+
+  const auto result = install_deb();
+
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(result.has_value()) << result.error();
+  const auto calls = tools_.calls("pkexec");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(calls[0].back().starts_with(tmp_ + "/larkpost-update-")) << calls[0].back();
+  EXPECT_THAT(testing::work_directories_in(tmp_), IsEmpty());
 }
 
 TEST_F(PackageInstallTest, NoUsableTemporaryLocationRunsNothing) {

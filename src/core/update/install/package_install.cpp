@@ -1,6 +1,7 @@
 #include "core/update/install/package_install.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -122,7 +123,13 @@ std::expected<void, std::string> install_system_package(PackageKind kind, const 
   }
   // Everything that runs as root is named by its absolute path.
   support::ProgramArguments step_command{environment.privileged_step};
-  const auto step_arguments = privileged_arguments(PrivilegedRequest{kind, claim, staged->file});
+  // pkexec starts the step in root's home directory, so a relative TMPDIR would name nothing.
+  std::error_code no_directory;
+  std::string package_file = std::filesystem::absolute(staged->file, no_directory).string();
+  if (no_directory) {
+    package_file = staged->file;
+  }
+  const auto step_arguments = privileged_arguments(PrivilegedRequest{kind, claim, package_file});
   step_command.insert(step_command.end(), step_arguments.begin(), step_arguments.end());
   const std::string path_env = support::search_path(environment.path);
 
