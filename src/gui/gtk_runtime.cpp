@@ -27,7 +27,7 @@ GtkRuntime::GtkRuntime(runtime::Context context, runtime::ServiceList services,
       downloads_(std::move(download_finished)) {}
 
 std::expected<void, std::string> GtkRuntime::start() {
-  sandbox_probe_ = window::start_sandbox_probe(window::kBubblewrapPath,
+  sandbox_probe_ = window::start_sandbox_probe(namespace_test_bubblewrap(),
                                                window::namespace_test_arguments("/bin/true"));
   // Docks match windows to desktop entries by the package name, whatever argv[0] was: it is the
   // Wayland app id and both halves of WM_CLASS, which the desktop entry's StartupWMClass names.

@@ -58,6 +58,8 @@ class GtkRuntime final : public runtime::Runtime,
   Tray* tray() override { return tray_ ? &*tray_ : nullptr; }
   [[nodiscard]] const WebWindow* web_window(std::string_view label) const;
   Downloads& downloads() { return downloads_; }
+  // Null until start-up has built the page bridge.
+  [[nodiscard]] const PageBridge* page_bridge() const { return bridge_.get(); }
 
  private:
   static void on_activate(GtkApplication* app, gpointer self);

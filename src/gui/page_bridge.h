@@ -38,6 +38,10 @@ class PageBridge {
   // and drops the channel messages held for the window's page when it loads another one.
   void attach(WebKitWebView* view, const std::string& label, runtime::AppHandle app);
 
+  [[nodiscard]] const bridge::PermissionTable& permissions() const {
+    return dispatcher_.permissions();
+  }
+
  private:
   struct Page {
     std::string label;

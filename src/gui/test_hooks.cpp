@@ -1,8 +1,8 @@
 #include "gui/test_hooks.h"
 
-#if LARKPOST_TEST_HOOKS
+#include "core/window/sandbox_decision.h"
 
-#include <string>
+#if LARKPOST_TEST_HOOKS
 
 #include <gio/gio.h>
 #include <nlohmann/json.hpp>
@@ -27,6 +27,7 @@ constexpr const char* kIntrospection = R"(<node>
     <method name="Downloads"><arg name="json" type="s" direction="out"/></method>
     <method name="Close"><arg name="done" type="s" direction="out"/></method>
     <method name="Events"><arg name="json" type="s" direction="out"/></method>
+    <method name="Permissions"><arg name="json" type="s" direction="out"/></method>
   </interface>
 </node>)";
 
@@ -67,6 +68,21 @@ bool answer_download_hooks(GtkRuntime& runtime, const gchar* method, GVariant* p
     return true;
   }
   return false;
+}
+
+nlohmann::json grants_json(const bridge::GrantMap& grants) {
+  nlohmann::json names = nlohmann::json::object();
+  for (const auto& [name, list] : grants) {
+    auto& entries = names[name] = nlohmann::json::array();
+    for (const auto& grant : list) {
+      entries.push_back({{"local", grant.context.local},
+                         {"remote", grant.context.remote_url_pattern},
+                         {"windows", grant.windows},
+                         {"webviews", grant.webviews},
+                         {"scope", grant.scope_id ? nlohmann::json(*grant.scope_id) : nullptr}});
+    }
+  }
+  return names;
 }
 
 // The window closes only once the answer has left, so the caller always gets it before the
@@ -138,6 +154,18 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", text.c_str()));
     return;
   }
+  if (g_strcmp0(method, "Permissions") == 0) {
+    const PageBridge* bridge = runtime->page_bridge();
+    if (bridge == nullptr) {
+      g_dbus_method_invocation_return_dbus_error(invocation, "com.brisklane.larkpost.Test.Error",
+                                                 "no page bridge");
+      return;
+    }
+    const nlohmann::json table = {{"allowed", grants_json(bridge->permissions().allowed)},
+                                  {"denied", grants_json(bridge->permissions().denied)}};
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", table.dump().c_str()));
+    return;
+  }
   if (g_strcmp0(method, "Close") == 0) {
     GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GDBusConnection* connection = g_dbus_method_invocation_get_connection(invocation);
@@ -170,6 +198,11 @@ void on_bus(GDBusConnection* connection, const gchar*, gpointer data) {
 
 }  // namespace
 
+std::string namespace_test_bubblewrap() {
+  const char* stand_in = g_getenv("LARKPOST_TEST_BWRAP");
+  return stand_in != nullptr && *stand_in != '\0' ? stand_in : window::kBubblewrapPath;
+}
+
 void start_test_hooks(GtkRuntime& runtime) {
   // The first page is still loading: its signals come from the main loop after this. Failed
   // loads are logged by the window, whose handler ends the signal's emission.
@@ -186,6 +219,9 @@ void start_test_hooks(GtkRuntime& runtime) {
 
 namespace larkpost::gui {
 void start_test_hooks(GtkRuntime&) {}
+std::string namespace_test_bubblewrap() {
+  return window::kBubblewrapPath;
+}
 }  // namespace larkpost::gui
 
 #endif

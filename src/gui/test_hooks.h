@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace larkpost::gui {
 
 class GtkRuntime;
@@ -19,8 +21,15 @@ class GtkRuntime;
 // did that tests wait for (support/test_events.h), oldest first, as a JSON array of objects:
 // {"event": "load", "state": "committed" | "finished" | "failed", "uri"[, "error"]} for the main
 // web view's loads, {"event": "call", "route", "cmd", "ok"[, "error"]} for every page call
-// answered, {"event": "update", "outcome"} when the background update task ends. Release builds
-// compile this to nothing.
+// answered, {"event": "update", "outcome"} when the background update task ends. Permissions() ->
+// (s) answers the permission table that the page bridge was built with, as JSON: {"allowed",
+// "denied"}, each an object from command name to its grants ({"local", "remote", "windows",
+// "webviews", "scope"}). Release builds compile this to nothing.
 void start_test_hooks(GtkRuntime& runtime);
+
+// The bubblewrap that start-up's namespace test runs: the one WebKitGTK runs, or in test builds
+// LARKPOST_TEST_BWRAP when that is set and not empty, so that a test can put a bubblewrap that
+// fails in its place without taking the machine's away.
+[[nodiscard]] std::string namespace_test_bubblewrap();
 
 }  // namespace larkpost::gui

@@ -9,6 +9,11 @@ each test process has a port of its own, so entries run side by side. What a tes
   `OriginServer` at `ORIGIN`) per test; with `serve_origin = False` nothing listens at `ORIGIN`.
   `self.launch(*args, env=...)` starts the program; `self.start(...)` starts it and waits for its
   test hooks and for `page` (a JavaScript expression) to be true in the main window.
+- Every run's output is checked when it ends, whichever way it ends (`App.wait`, `App.kill`, or
+  the end of the test, which ends whatever still runs): it must have printed nothing on standard
+  output, and nothing on standard error once `program_stderr` has taken out the sandbox helpers'
+  lines, except lines that the test names when it starts the run (`expected_stderr`, regular
+  expressions each matching a whole line). A run that printed anything else fails its test.
 - `App.wait_for_event(event=..., **fields)` waits for an entry of the program's event log (the
   test hooks' Events: loads, answered page calls, the end of the update task) instead of a
   sleep. Where a test proves that something does not happen, it looks once after `quiet_window()`.
@@ -88,6 +93,19 @@ def program_stderr(text):
     """What the program and its web processes wrote on standard error, without the sandbox
     helpers' reports of a web process that was still starting when the program ended."""
     return _SANDBOX_TEARDOWN.sub("", text)
+
+
+# What GTK prints, in the program and in each web process, when LANG names a locale that the
+# machine has not generated: the tests that set one expect it.
+UNSUPPORTED_LOCALE = (r"\(\S+:\d+\): Gtk-WARNING \*\*: [\d:.]+: Locale not supported by C library\.",
+                      r"\tUsing the fallback 'C' locale\.")
+
+
+def _unexpected_lines(text, expected):
+    """The lines of `text` that match none of the regular expressions `expected` whole. Blank
+    lines count for nothing: GLib writes one before each of its messages."""
+    return [line for line in text.splitlines()
+            if line and not any(pattern.fullmatch(line) for pattern in expected)]
 
 
 def quiet_window():
@@ -201,14 +219,57 @@ class PrivateBus:
         self.process.stdout.close()
 
 
+class _Output:
+    """Reads a run's standard output and standard error as they arrive, so that a test can look
+    at them while the program runs and a full pipe never stops the program."""
+
+    def __init__(self, process):
+        self._process = process
+        self._chunks = {"stdout": [], "stderr": []}
+        self._lock = threading.Lock()
+        self._readers = [threading.Thread(target=self._read, args=(name,), daemon=True)
+                         for name in self._chunks]
+        for reader in self._readers:
+            reader.start()
+
+    def _read(self, name):
+        stream = getattr(self._process, name)
+        while chunk := stream.read1(4096):
+            with self._lock:
+                self._chunks[name].append(chunk)
+
+    def text(self, name):
+        with self._lock:
+            return b"".join(self._chunks[name]).decode(errors="replace")
+
+    def finish(self, timeout):
+        """Waits until every process of the run has closed both streams (web processes hold them
+        too), then closes them. False when some process still held one after `timeout`."""
+        deadline = time.monotonic() + timeout
+        for reader in self._readers:
+            reader.join(max(0, deadline - time.monotonic()))
+        finished = not any(reader.is_alive() for reader in self._readers)
+        if finished:
+            self._process.stdout.close()
+            self._process.stderr.close()
+        return finished
+
+
+# Every run started and not yet ended, which AppTestCase ends after each test.
+_RUNNING = []
+
+
 class App:
     """One run of the program, sent to the stand-in service at ORIGIN. `env` adds to its
-    environment; a value of None removes the variable."""
+    environment; a value of None removes the variable. What the run prints is checked when it
+    ends (see the module's notes)."""
 
-    def __init__(self, bus, args=(), env=None, cwd=None, binary=BINARY, home=None, hold_ms=0):
+    def __init__(self, bus, args=(), env=None, cwd=None, binary=BINARY, home=None, hold_ms=0,
+                 expected_stderr=()):
         """`home`, when given, is a HOME that outlives this run (its owner removes it); otherwise
         the run gets a fresh one of its own. `hold_ms` is how long the splash page holds before
-        it hands over; None keeps the real 1800 ms."""
+        it hands over; None keeps the real 1800 ms. `expected_stderr` are regular expressions of
+        the lines the run may print on standard error, each matching a whole line."""
         self.owns_home = home is None
         self.home = tempfile.mkdtemp(prefix="larkpost-e2e-home-") if home is None else home
         environment = {
@@ -228,14 +289,29 @@ class App:
         environment.update(env or {})
         environment = {name: value for name, value in environment.items() if value is not None}
         self.bus = bus
+        self.expected_stderr = [re.compile(pattern) for pattern in expected_stderr]
         self.started = time.monotonic()
         self.process = subprocess.Popen([binary, *args], env=environment, cwd=cwd,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         start_new_session=True)
+        self._output = _Output(self.process)
+        self._ended = False
+        _RUNNING.append(self)
+
+    def output(self, name):
+        """What the run has written so far on "stdout" or "stderr", as it wrote it."""
+        return self._output.text(name)
+
+    def expect_stderr(self, *patterns):
+        """Adds regular expressions of lines the run may print on standard error, for a test
+        whose run was started before the test knew of them (in setUp)."""
+        self.expected_stderr.extend(re.compile(pattern) for pattern in patterns)
 
     def wait(self, timeout=20):
-        out, err = self.process.communicate(timeout=timeout)
-        self.stdout, self.stderr = out.decode(), program_stderr(err.decode())
+        """Waits for the program to end on its own and returns its exit status; `stdout` and
+        `stderr` (through `program_stderr`) then hold what it printed, which is checked."""
+        self.process.wait(timeout=timeout)
+        self._end()
         return self.process.returncode
 
     def close(self, window, timeout=15):
@@ -244,14 +320,37 @@ class App:
         return self.wait(timeout=timeout)
 
     def kill(self):
+        """Ends the program at once, when it is still running, and checks what it printed."""
+        if self._ended:
+            return
         if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGKILL)
-            self.process.wait()
-        for stream in (self.process.stdout, self.process.stderr):
-            if stream is not None:
-                stream.close()
-        if self.owns_home:
-            shutil.rmtree(self.home, ignore_errors=True)
+        self._end()
+
+    def _end(self):
+        if self._ended:
+            return
+        self._ended = True
+        _RUNNING.remove(self)
+        try:
+            self.process.wait(timeout=WAIT_TIMEOUT)
+            if not self._output.finish(WAIT_TIMEOUT):
+                # What outlived the program holds its streams: its web processes, ended here.
+                try:
+                    os.killpg(self.process.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                self._output.finish(WAIT_TIMEOUT)
+        finally:
+            if self.owns_home:
+                shutil.rmtree(self.home, ignore_errors=True)
+        self.stdout = self._output.text("stdout")
+        self.stderr = program_stderr(self._output.text("stderr"))
+        unexpected = _unexpected_lines(self.stderr, self.expected_stderr)
+        if self.stdout or unexpected:
+            raise AssertionError(
+                f"the program {self.process.args} printed what the test did not expect:\n"
+                f"standard output: {self.stdout!r}\nstandard error: {unexpected!r}")
 
     # --- windows -------------------------------------------------------------------------
 
@@ -283,7 +382,7 @@ class App:
         def ready():
             if self.process.poll() is not None:
                 raise AssertionError(f"the program ended ({self.process.returncode}): " +
-                                     self.process.stderr.read().decode(errors="replace"))
+                                     self.output("stderr"))
             try:
                 self._hook("Uri", None, None)
                 return True
@@ -320,6 +419,12 @@ class App:
         documents and processes coming and going."""
         wait_until(lambda: try_eval(self, "return Boolean(" + page + ")"), timeout,
                    what=what or page)
+
+    def permissions(self):
+        """The permission table the program's page bridge was built with: {"allowed",
+        "denied"}, each command name to its grants ({"local", "remote", "windows", "webviews",
+        "scope"})."""
+        return json.loads(self._hook("Permissions", None, None))
 
     def find_bar(self):
         """The main window's find bar: {"open", "text", "status"}."""
@@ -629,14 +734,23 @@ class AppTestCase(unittest.TestCase):
         if self.serve_origin:
             self.origin = OriginServer()
             self.addCleanup(self.origin.close)
-        self.apps = []
-        self.addCleanup(lambda: [a.kill() for a in self.apps])
+        self.addCleanup(self._end_runs)
+
+    def _end_runs(self):
+        """Ends every run the test left running and checks what each printed; one that printed
+        what the test did not expect fails the test."""
+        faults = []
+        for app in list(_RUNNING):
+            try:
+                app.kill()
+            except Exception as fault:  # each run is ended, whatever the others did
+                faults.append(str(fault))
+        if faults:
+            raise AssertionError("\n".join(faults))
 
     def launch(self, *args, **kwargs):
         kwargs.setdefault("hold_ms", self.hand_over_hold_ms)
-        app = App(self.bus, args, **kwargs)
-        self.apps.append(app)
-        return app
+        return App(self.bus, args, **kwargs)
 
     def start_on_local_page(self, *args, **kwargs):
         """Starts the program with the service unreachable (serve_origin = False), so the

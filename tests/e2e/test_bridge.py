@@ -3,6 +3,7 @@ the service origin, both routes, and what a page cannot do."""
 
 import json
 import os
+import re
 import time
 import unittest
 import unittest.mock
@@ -10,7 +11,8 @@ import unittest.mock
 from harness import (QUIET_WINDOW, SERVICE_PAGE, WAIT_TIMEOUT, AppTestCase, Pointer,
                      PrivateDisplay, geometry, wait_until, wm_state)
 
-# Every command name the permission table grants to local pages.
+# Every command name the permission table grants to local pages, kept here by hand as the check of
+# the table that the program builds from its services' commands.
 GRANTED = {
     "app": ["bundle_type", "identifier", "name", "register_listener", "remove_listener",
             "supports_multiple_windows", "version", "shell_version"],
@@ -47,6 +49,10 @@ GRANTED = {
 }
 ALL_NAMES = [f"plugin:{service}|{command}" for service, commands in GRANTED.items()
              for command in commands]
+DROPPED = "page call dropped: its invoke key does not match this run's key"
+# The one grant each name has: the main window's pages of the application's own origin.
+MAIN_WINDOW_LOCAL = {"local": True, "remote": "", "windows": ["main"], "webviews": [],
+                     "scope": None}
 
 # Settles a call into {"ok": value} or {"error": value}.
 SETTLE = """
@@ -96,6 +102,14 @@ class LocalPage(AppTestCase):
     def setUp(self):
         super().setUp()
         self.app = self.start_on_local_page()
+
+    def test_the_program_grants_the_listed_names_to_the_main_windows_local_pages_alone(self):
+        table = self.app.permissions()
+        self.assertEqual(len(ALL_NAMES), 121)
+        self.assertEqual(sorted(table["allowed"]), sorted(ALL_NAMES))
+        self.assertEqual({name: grants for name, grants in table["allowed"].items()
+                          if not grants or any(g != MAIN_WINDOW_LOCAL for g in grants)}, {})
+        self.assertEqual(table["denied"], {})
 
     def test_defines_read_only_members_in_the_top_frame_only(self):
         result = self.app.eval("""
@@ -211,7 +225,8 @@ class LocalPage(AppTestCase):
                          [True] * len(messages))
         self.assertEqual(len(seen["fetched"]), 2)
 
-    def test_a_wrong_invoke_key_never_settles(self):
+    def test_a_wrong_invoke_key_never_settles_and_each_drop_is_reported(self):
+        self.app.expect_stderr(re.escape(DROPPED))
         settled = self.app.eval("""
             const b = window.__LARKPOST_BRIDGE__;
             let settled = false;
@@ -229,6 +244,9 @@ class LocalPage(AppTestCase):
             await new Promise((r) => setTimeout(r, QUIET_MS));
             return settled;""".replace("QUIET_MS", str(QUIET_WINDOW * 1000)))
         self.assertFalse(settled)
+        # One line for each route's call.
+        wait_until(lambda: self.app.output("stderr").count(DROPPED + "\n") == 2,
+                   what=lambda: f"two reports of a dropped call, got {self.app.output('stderr')!r}")
 
     def test_hostile_requests_get_their_errors_and_the_program_answers_afterwards(self):
         self.assertEqual(self.app.eval(hostile_requests("plugin:event|emit")), {
@@ -331,7 +349,6 @@ class ServicePage(AppTestCase):
             const names = {ALL_NAMES!r};
             const results = await Promise.all(names.map((n) => settle(window.__LARKPOST_BRIDGE__.invoke(n, {{}}))));
             return results.map((r, i) => r.error === "Command " + names[i] + " not allowed by ACL");""")
-        self.assertEqual(len(ALL_NAMES), 121)
         self.assertTrue(all(refused), [n for n, r in zip(ALL_NAMES, refused) if not r])
 
     def test_hostile_requests_are_refused_unread_and_the_program_answers_afterwards(self):

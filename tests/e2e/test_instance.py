@@ -214,6 +214,11 @@ class FirstLaunchLink(AppTestCase):
 
 class NoSessionBus(AppTestCase):
     serve_origin = False
+    # The desktop libraries say that the bus is missing: the status-area icon's, its menu's, and
+    # in the web process the accessibility bus's and its D-Bus proxy's.
+    NO_BUS = (r"(\*\* )?\([\w-]+:\d+\): ([\w-]+-)?WARNING \*\*: [\d:.]+: (Unable to get (the )?session "
+              r"bus|Failed to connect to bus|Can't connect to a11y bus): Could not connect: No such "
+              r"file or directory")
 
     def test_every_launch_runs_as_an_independent_instance(self):
         # An address where no bus listens rather than none: with no address at all, the desktop
@@ -221,11 +226,9 @@ class NoSessionBus(AppTestCase):
         nowhere = tempfile.mkdtemp(prefix="larkpost-e2e-no-bus-")
         self.addCleanup(os.rmdir, nowhere)
         no_bus = {"DBUS_SESSION_BUS_ADDRESS": f"unix:path={nowhere}/bus"}
-        first = App(None, ["larkpost://inbox"], env=no_bus)
-        self.apps.append(first)
+        first = App(None, ["larkpost://inbox"], env=no_bus, expected_stderr=[self.NO_BUS])
         wait_until(lambda: larkpost_windows(first.process.pid), 30, what="the first window")
-        second = App(None, ["larkpost://inbox"], env=no_bus)
-        self.apps.append(second)
+        second = App(None, ["larkpost://inbox"], env=no_bus, expected_stderr=[self.NO_BUS])
         wait_until(lambda: larkpost_windows(second.process.pid), 30, what="the second window")
         self.assertIsNone(first.process.poll())
         self.assertIsNone(second.process.poll())

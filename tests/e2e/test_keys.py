@@ -27,6 +27,12 @@ SLOW = (b"<!doctype html><title>slow</title><body><p>slow</p>" + KEY_LOG +
         b"</script>")
 
 
+# GTK's print dialog looks for network printers through Avahi on the system bus, which the test
+# desktop lacks, and says so each time it opens.
+NO_SYSTEM_BUS = (r"\*\* \(larkpost-desktop:\d+\): WARNING \*\*: [\d:.]+: Couldn't connect to D-Bus system "
+                 r"bus, Could not connect: No such file or directory")
+
+
 def press(*keys):
     """Presses each xdotool key combination ("ctrl+r") in turn on the focused window."""
     subprocess.run(["xdotool", "key", "--delay", "80", *keys], check=True, timeout=30)
@@ -37,12 +43,15 @@ def type_text(text):
 
 
 class KeysTestCase(AppTestCase):
+    # What the runs of a test class may print on standard error (see harness.App).
+    expected_stderr = ()
+
     def start_on(self, path, first=FIRST):
         """Launches the program with `first` as the service's page at "/", waits for the page at
         `path` with its key log and gives the window the keyboard focus."""
         self.origin.routes["/"] = (200, {"Content-Type": "text/html"}, first)
         self.origin.routes["/second"] = (200, {"Content-Type": "text/html"}, SECOND)
-        app = self.launch()
+        app = self.launch(expected_stderr=self.expected_stderr)
         app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
         self.window = app.wait_for_window()
         self.wait_for_page(app, path, STARTUP_TIMEOUT)
@@ -222,6 +231,8 @@ class FindInPage(KeysTestCase):
 
 
 class Printing(KeysTestCase):
+    expected_stderr = (NO_SYSTEM_BUS,)
+
     def test_print_key_opens_the_print_dialog_and_escape_only_closes_it(self):
         app = self.start_on("/")
         for attempt in range(2):
@@ -246,6 +257,8 @@ class Printing(KeysTestCase):
 
 
 class SlowPage(KeysTestCase):
+    expected_stderr = (NO_SYSTEM_BUS,)
+
     def test_a_key_the_page_is_slow_to_leave_does_not_cost_the_page_a_later_key(self):
         # The page leaves "a" only once the print dialog or the find bar has the keyboard; it is
         # not typed there, and the page still gets the next key after they close.

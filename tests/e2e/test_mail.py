@@ -11,8 +11,8 @@ import tempfile
 import time
 import unittest
 
-from harness import (ORIGIN, QUIET_WINDOW, SPLASH, WAIT_TIMEOUT, AppTestCase, quiet_window,
-                     try_eval, wait_until)
+from harness import (ORIGIN, QUIET_WINDOW, SPLASH, UNSUPPORTED_LOCALE, WAIT_TIMEOUT, AppTestCase,
+                     quiet_window, try_eval, wait_until)
 
 SERVICE = ORIGIN + "/"
 HOLD_MS = 1800
@@ -184,6 +184,7 @@ class SpellChecking(AppTestCase):
         # The table from the locale to the languages is the unit tests' (spell_languages_test);
         # here the user's dictionary and two languages reach the web view's context.
         app = self.start(env={"LANGUAGE": "de_AT:en_US", "LANG": "de_AT.UTF-8"},
+                         expected_stderr=UNSUPPORTED_LOCALE,
                          home=self.home_with_dictionary("de_AT"))
         on_service_page(app)
         # Reading and selecting text leave the dictionaries unloaded.

@@ -7,8 +7,8 @@ import os
 import unittest
 import urllib.parse
 
-from harness import (BINARY, ORIGIN, SPLASH, SERVICE_PAGE, AppTestCase, Pointer, geometry,
-                     find_windows, quiet_window, wait_until)
+from harness import (BINARY, ORIGIN, SPLASH, SERVICE_PAGE, UNSUPPORTED_LOCALE, AppTestCase,
+                     Pointer, geometry, find_windows, quiet_window, wait_until)
 from services_fakes import NotificationServer, ProgramDirectory
 
 EXECUTABLE = os.path.basename(BINARY)
@@ -133,7 +133,8 @@ class LocalPage(ServicesTestCase):
         self.assertEqual(len(server.recorded()), len(cases))
 
     def test_locale_answers_and_the_other_os_names_are_not_found(self):
-        app = self.start_on_local_page(env={"LANG": "de_AT.UTF-8"})
+        app = self.start_on_local_page(env={"LANG": "de_AT.UTF-8"},
+                                       expected_stderr=UNSUPPORTED_LOCALE)
         result = app.eval(SETTLE + """
             const out = {};
             for (const name of ["locale", "platform", "version", "arch", "hostname"]) {
@@ -195,7 +196,8 @@ class ServicePage(ServicesTestCase):
     def test_the_os_object_is_readable_and_locale_is_refused(self):
         programs = self.programs()
         programs.add("lsb_release", LSB_RELEASE)
-        app = self.start_on_service_page(env={**programs.env(), "LANG": "de_AT.UTF-8"})
+        app = self.start_on_service_page(env={**programs.env(), "LANG": "de_AT.UTF-8"},
+                                         expected_stderr=UNSUPPORTED_LOCALE)
         result = app.eval(SETTLE + """
             const os = window.__LARKPOST_OS__;
             try { window.__LARKPOST_OS__ = {}; } catch (e) {}

@@ -1,4 +1,5 @@
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -87,10 +88,11 @@ class MissingShellLibrary(StartUpTestCase):
         alone = tempfile.mkdtemp(prefix="larkpost-e2e-alone-")
         self.addCleanup(shutil.rmtree, alone)
         program = shutil.copy(BINARY, alone)
-        app = self.launch(binary=program)
+        line = (f"cannot find the Larkpost window shell: no {SHELL_LIBRARY} in "
+                f"{alone}/../lib/larkpost-desktop, {alone}")
+        app = self.launch(binary=program, expected_stderr=[re.escape(line)])
         self.assertEqual(app.wait(timeout=15), 101)
-        self.assertEqual(app.stderr, "cannot find the Larkpost window shell: no "
-                         f"{SHELL_LIBRARY} in {alone}/../lib/larkpost-desktop, {alone}\n")
+        self.assertEqual(app.stderr, line + "\n")
 
 
 class ProgramFiles(unittest.TestCase):
@@ -121,7 +123,7 @@ class ReleaseBinary(unittest.TestCase):
         # The hooks and the overrides they read would be in the window-shell library beside the
         # program.
         for probe in (b"com.brisklane.larkpost.Test", b"LARKPOST_TEST_SERVICE_ORIGIN",
-                      b"LARKPOST_TEST_HOLD_MS"):
+                      b"LARKPOST_TEST_HOLD_MS", b"LARKPOST_TEST_BWRAP"):
             with self.subTest(probe):
                 self.assertIn(probe, shell_library(os.environ["LARKPOST_BINARY"]),
                               "the probe must find the hooks where they are")

@@ -10,8 +10,9 @@ import signal
 import tempfile
 import unittest
 
-from harness import BINARY, ORIGIN, STARTUP_TIMEOUT, AppTestCase, quiet_window, wait_until
-from update_programs import InstallPrograms, Output
+from harness import (BINARY, ORIGIN, STARTUP_TIMEOUT, WAIT_TIMEOUT, AppTestCase, quiet_window,
+                     wait_until)
+from update_programs import InstallPrograms
 from update_release import ENDPOINT, make_key_pair, publish, secret_key_of_test_build
 
 SECRET_KEY = None
@@ -23,40 +24,38 @@ def setUpModule():
 
 
 class UpdateTestCase(AppTestCase):
-    def start(self, **stand_ins):
+    def start(self, expected_stderr=(), **stand_ins):
         """Launches the program with fresh install stand-ins first on PATH and an empty temporary
-        directory (self.tmpdir) of its own; returns the app, its stand-ins, its output and its
-        main window."""
+        directory (self.tmpdir) of its own; returns the app, its stand-ins and its main window."""
         scratch = tempfile.mkdtemp(prefix="larkpost-e2e-update-")
         self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
         self.tmpdir = os.path.join(scratch, "tmp")
         os.mkdir(self.tmpdir)
         programs = InstallPrograms(scratch, **stand_ins)
-        app = self.launch(env={**programs.environment(), "TMPDIR": self.tmpdir})
-        output = Output(app)
+        app = self.launch(env={**programs.environment(), "TMPDIR": self.tmpdir},
+                          expected_stderr=expected_stderr)
         wait_until(lambda: app.process.poll() is not None or app.mapped_windows(), STARTUP_TIMEOUT,
                    what="the main window")
         if app.process.poll() is not None:
-            output.finish()
             self.fail(f"the program ended at start-up ({app.process.returncode}): " +
-                      output.text("stderr"))
-        return app, programs, output, app.mapped_windows()[0]
+                      app.output("stderr"))
+        return app, programs, app.mapped_windows()[0]
 
-    def stop(self, app, output):
+    def stop(self, app):
         """Ends the program, which must still be running, and returns (stdout, stderr). It is
         ended with SIGTERM rather than by closing its window: what the update task printed is
         what matters here, and closing is the start-up tests' concern."""
         self.assertIsNone(app.process.poll(), "the program ended on its own")
         os.killpg(app.process.pid, signal.SIGTERM)
-        output.finish()
-        return output.text("stdout"), output.text("stderr")
+        app.wait(timeout=WAIT_TIMEOUT)
+        return app.stdout, app.stderr
 
 
 class NewerRelease(UpdateTestCase):
     def test_package_is_handed_to_pkexec_while_the_window_goes_on_unaffected(self):
         release = publish("0.2.0", SECRET_KEY)
         release.serve(self.origin)
-        app, programs, output, window = self.start(hold_pkexec=True)
+        app, programs, window = self.start(hold_pkexec=True)
 
         wait_until(programs.calls, 60, what="pkexec")
         [[name, step, kind, version, file_name, signature, package_file]] = programs.calls()
@@ -77,7 +76,8 @@ class NewerRelease(UpdateTestCase):
 
         # The step installs its own copy, in a directory of its own, with dpkg by absolute path.
         programs.release_pkexec()
-        wait_until(lambda: not os.listdir(self.tmpdir), 15, what="the work directory removed")
+        app.wait_for_event(event="update", outcome="installed")
+        self.assertEqual(os.listdir(self.tmpdir), [])
         self.assertEqual([call[0] for call in programs.calls()], ["pkexec", "dpkg"])
         [_, option, install, copy] = programs.calls()[1]
         self.assertEqual((option, install), ("--refuse-downgrade", "-i"))
@@ -90,12 +90,13 @@ class NewerRelease(UpdateTestCase):
         self.assertEqual(app.mapped_windows(), [window])
         self.assertEqual(len(self.origin.seen(ENDPOINT)), 1)
         self.assertEqual(len(self.origin.seen(release.package_path)), 1)
-        self.assertEqual(self.stop(app, output), ("", ""))
+        self.assertEqual(self.stop(app), ("", ""))
 
     def test_a_package_swapped_in_during_the_prompt_is_not_installed(self):
         release = publish("0.2.0", SECRET_KEY)
         release.serve(self.origin)
-        app, programs, output, window = self.start(hold_pkexec=True)
+        refused = "updater install failed: The signature verification failed"
+        app, programs, window = self.start(expected_stderr=[re.escape(refused)], hold_pkexec=True)
         wait_until(programs.calls, 60, what="pkexec")
         package_file = programs.calls()[0][-1]
 
@@ -107,14 +108,13 @@ class NewerRelease(UpdateTestCase):
         os.rename(package_file + ".new", package_file)
         programs.release_pkexec()
 
-        output.wait_for_line("stderr")
+        app.wait_for_event(event="update", outcome="failed")
         self.assertEqual([call[0] for call in programs.calls()], ["pkexec"])
         self.assertFalse(os.path.exists(programs.installed))
         self.assertEqual(os.listdir(programs.root_tmp), [])
         self.assertEqual(os.listdir(self.tmpdir), [])
         self.assertEqual(app.mapped_windows(), [window])
-        self.assertEqual(self.stop(app, output),
-                         ("", "updater install failed: The signature verification failed\n"))
+        self.assertEqual(self.stop(app), ("", refused + "\n"))
 
 
 class FailedUpdate(UpdateTestCase):
@@ -158,16 +158,16 @@ class FailedUpdate(UpdateTestCase):
                                      release_setting.get("package_path"))
         release.serve(self.origin, release_setting.get("package_status", 200))
 
-        app, programs, output, window = self.start(**stand_ins)
+        line = "updater install failed: " + message
+        app, programs, window = self.start(expected_stderr=[re.escape(line)], **stand_ins)
         try:
-            output.wait_for_line("stderr")
+            app.wait_for_event(event="update", outcome="failed")
             self.assertEqual([call[0] for call in programs.calls()], programs_run)
             self.assertFalse(os.path.exists(programs.installed))
             self.assertEqual(os.listdir(self.tmpdir), [])
             self.assertEqual(app.mapped_windows(), [window])
             self.assertEqual(len(self.origin.seen(release.package_path)), 1)
-            self.assertEqual(self.stop(app, output),
-                             ("", "updater install failed: " + message + "\n"))
+            self.assertEqual(self.stop(app), ("", line + "\n"))
         finally:
             app.kill()
 
@@ -179,12 +179,12 @@ class NoNewerRelease(UpdateTestCase):
                 self.origin.requests.clear()
                 release = publish(version, SECRET_KEY)
                 release.serve(self.origin)
-                app, programs, output, window = self.start()
+                app, programs, window = self.start()
                 try:
                     app.wait_for_event(event="update", outcome="no update")
                     self.assertEqual(self.origin.seen(release.package_path), [])
                     self.assertEqual(programs.calls(), [])
-                    self.assertEqual(self.stop(app, output), ("", ""))
+                    self.assertEqual(self.stop(app), ("", ""))
                 finally:
                     app.kill()
 
@@ -193,11 +193,11 @@ class UnreachableServer(UpdateTestCase):
     serve_origin = False
 
     def test_program_starts_normally_and_prints_nothing(self):
-        app, programs, output, window = self.start()
+        app, programs, window = self.start()
         app.wait_for_event(event="update", outcome="check failed")
         self.assertEqual(app.mapped_windows(), [window])
         self.assertEqual(programs.calls(), [])
-        self.assertEqual(self.stop(app, output), ("", ""))
+        self.assertEqual(self.stop(app), ("", ""))
 
 
 class CheckFromTheApplicationsPage(UpdateTestCase):
@@ -209,10 +209,13 @@ class CheckFromTheApplicationsPage(UpdateTestCase):
                 (ORIGIN + "/desktop/packages/p.deb").encode() + b'", "signature": "c2ln"}}, '
                 b'"pub_date": "2026-01-02T03:04:05Z", "notes": "Fixes", "zeta": 1, "alpha": 2}')
 
+    # The background update finds the same release, whose signature is no minisign signature.
+    REFUSED = "updater install failed: Invalid encoding in minisign data"
+
     def test_answer_lists_its_members_in_order_and_the_manifest_as_served(self):
         self.origin.routes["/"] = (204, {}, b"")
         self.origin.routes[ENDPOINT] = (200, {"Content-Type": "application/json"}, self.MANIFEST)
-        app, programs, output, window = self.start()
+        app, programs, window = self.start(expected_stderr=[re.escape(self.REFUSED)])
         app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
         wait_until(lambda: self.origin.seen("/"), 30, what="the hand-over attempt")
         self.assertEqual(app.uri(), "app://localhost/index.html")
@@ -226,13 +229,15 @@ class CheckFromTheApplicationsPage(UpdateTestCase):
             "rawJson": ["version", "platforms", "pub_date", "notes", "zeta", "alpha"],
             "entry": ["url", "signature"],
         })
-        app.kill()
+        app.wait_for_event(event="update", outcome="failed")
+        self.assertEqual(programs.calls(), [])
+        self.assertEqual(self.stop(app), ("", self.REFUSED + "\n"))
 
 
 class LaterLaunch(UpdateTestCase):
     def test_launch_handed_to_the_running_instance_makes_no_check(self):
         publish("0.1.0", SECRET_KEY).serve(self.origin)
-        first, _, output, _ = self.start()
+        first, _, _ = self.start()
         first.wait_for_event(event="update", outcome="no update")
 
         later = self.launch("larkpost://inbox")
@@ -242,7 +247,7 @@ class LaterLaunch(UpdateTestCase):
         wait_until(lambda: self.origin.seen("/inbox"), what="GET /inbox")
         quiet_window()
         self.assertEqual(len(self.origin.seen(ENDPOINT)), 1)
-        self.assertEqual(self.stop(first, output), ("", ""))
+        self.assertEqual(self.stop(first), ("", ""))
 
 
 if __name__ == "__main__":

@@ -18,7 +18,7 @@ import tempfile
 import threading
 import unittest
 
-from harness import BINARY, ORIGIN, STARTUP_TIMEOUT, wait_until
+from harness import BINARY, ORIGIN, STARTUP_TIMEOUT, WAIT_TIMEOUT, wait_until
 from test_update import UpdateTestCase
 from update_release import ENDPOINT, publish, secret_key_of_test_build
 
@@ -151,7 +151,7 @@ class TinyProxy:
     def stop(self):
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
-            self.process.wait()
+            self.process.wait(timeout=WAIT_TIMEOUT)
 
 
 class NetworkUpdateTestCase(UpdateTestCase):
@@ -199,12 +199,12 @@ class NetworkUpdateTestCase(UpdateTestCase):
         splash page, whose hand-over the origin answers with 204, stays in the window."""
         self.origin.routes["/"] = (204, {}, b"")
         self.origin.routes[ENDPOINT] = (204, {}, b"")
-        app, programs, output, window = self.start()
+        app, programs, window = self.start()
         app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
         app.wait_for_event(event="update", outcome="no update")
         # The page has loaded, bridge and all, once it tries to hand over.
         wait_until(lambda: self.origin.seen("/"), 30, what="the hand-over attempt")
-        return app, programs, output
+        return app, programs
 
     def check(self, app, proxy):
         return app.eval(self.CHECK % json.dumps(proxy))
@@ -226,9 +226,10 @@ class ThroughTheDesktopsProxy(NetworkUpdateTestCase):
 
     def test_check_and_download_over_https_go_through_the_proxy(self):
         release = self.publish_over_https("0.2.0")
-        app, programs, output, window = self.start()
+        app, programs, window = self.start()
 
-        wait_until(programs.calls, 60, what="pkexec")
+        app.wait_for_event(event="update", outcome="installed", timeout=STARTUP_TIMEOUT)
+        self.assertEqual([call[0] for call in programs.calls()], ["pkexec", "dpkg"])
         with open(programs.handed_over, "rb") as handed_over:
             self.assertEqual(handed_over.read(), release.package)
         self.assertEqual(self.tls.paths, [ENDPOINT, release.package_path])
@@ -236,24 +237,24 @@ class ThroughTheDesktopsProxy(NetworkUpdateTestCase):
         requests = self.proxy.requests()
         [check, tunnel] = self.proxied(self.tls)
         self.assertEqual((requests.count(check), requests.count(tunnel)), (1, 2))
-        self.assertEqual(self.stop(app, output), ("", ""))
+        self.assertEqual(self.stop(app), ("", ""))
 
     def test_a_certificate_for_another_host_fails_the_download_and_leaves_nothing(self):
         wrong = HttpsServer(self.ca.server_context(WRONG_HOST))
         self.addCleanup(wrong.close)
         self.publish_over_https("0.2.0", package_server=wrong)
-        app, programs, output, window = self.start()
+        line = ("updater install failed: Unacceptable TLS certificate (issued for another host "
+                "name)")
+        app, programs, window = self.start(expected_stderr=[re.escape(line)])
 
-        output.wait_for_line("stderr")
+        app.wait_for_event(event="update", outcome="failed", timeout=STARTUP_TIMEOUT)
         self.assertEqual(self.tls.paths, [ENDPOINT])
         self.assertEqual(wrong.paths, [])
         self.assertIn(self.proxied(wrong)[-1], self.proxy.requests())
         self.assertEqual(programs.calls(), [])
         self.assertEqual(os.listdir(self.tmpdir), [])
         self.assertEqual(app.mapped_windows(), [window])
-        self.assertEqual(self.stop(app, output), (
-            "", "updater install failed: Unacceptable TLS certificate (issued for another host "
-            "name)\n"))
+        self.assertEqual(self.stop(app), ("", line + "\n"))
 
 
 class ThroughTheChecksProxy(NetworkUpdateTestCase):
@@ -275,7 +276,7 @@ class ThroughTheChecksProxy(NetworkUpdateTestCase):
         }"""
 
     def test_check_and_download_over_https_go_through_the_proxy(self):
-        app, programs, output = self.start_on_the_splash_page()
+        app, programs = self.start_on_the_splash_page()
         release = self.publish_over_https("0.2.0")
 
         self.assertEqual(self.check(app, self.proxy.url), {"version": "0.2.0"})
@@ -284,10 +285,10 @@ class ThroughTheChecksProxy(NetworkUpdateTestCase):
         self.assertEqual(self.tls.paths, [ENDPOINT, release.package_path])
         self.assertEqual(self.proxy.requests(), self.proxied(self.tls, self.tls))
         self.assertEqual(programs.calls(), [])
-        self.assertEqual(self.stop(app, output), ("", ""))
+        self.assertEqual(self.stop(app), ("", ""))
 
     def test_a_refused_proxy_fails_the_check_or_the_download_and_leaves_nothing(self):
-        app, programs, output = self.start_on_the_splash_page()
+        app, programs = self.start_on_the_splash_page()
         release = self.publish_over_https("0.2.0")
 
         refused = f"http://127.0.0.1:{free_port()}"
@@ -302,7 +303,7 @@ class ThroughTheChecksProxy(NetworkUpdateTestCase):
         self.assertNotIn(release.package_path, self.tls.paths)
         self.assertEqual(programs.calls(), [])
         self.assertEqual(os.listdir(self.tmpdir), [])
-        self.assertEqual(self.stop(app, output), ("", ""))
+        self.assertEqual(self.stop(app), ("", ""))
 
 
 class HostileNetwork(NetworkUpdateTestCase):
@@ -313,16 +314,16 @@ class HostileNetwork(NetworkUpdateTestCase):
         plain = ORIGIN + release.package_path
         self.tls.routes[release.package_path] = (302, {"Location": plain}, b"")
         self.origin.routes[release.package_path] = (200, {}, release.package)
-        app, programs, output, window = self.start()
+        line = f"updater install failed: Redirect from https to plain http refused: `{plain}`"
+        app, programs, window = self.start(expected_stderr=[re.escape(line)])
 
-        output.wait_for_line("stderr")
+        app.wait_for_event(event="update", outcome="failed", timeout=STARTUP_TIMEOUT)
         self.assertEqual(self.tls.paths, [ENDPOINT, release.package_path])
         self.assertEqual(self.origin.seen(release.package_path), [])
         self.assertEqual(programs.calls(), [])
         self.assertEqual(os.listdir(self.tmpdir), [])
         self.assertEqual(app.mapped_windows(), [window])
-        self.assertEqual(self.stop(app, output), (
-            "", f"updater install failed: Redirect from https to plain http refused: `{plain}`\n"))
+        self.assertEqual(self.stop(app), ("", line + "\n"))
 
     MANIFESTS = [
         ("30 000 nested arrays", b"[" * 30000 + b"]" * 30000, "JSON nests deeper than 32 levels"),
@@ -339,23 +340,23 @@ class HostileNetwork(NetworkUpdateTestCase):
         for what, manifest, _ in self.MANIFESTS:
             with self.subTest(what):
                 self.serve_manifest(manifest)
-                app, programs, output, window = self.start()
+                app, programs, window = self.start()
                 try:
                     app.wait_for_event(event="update", outcome="check failed")
                     self.assertEqual(self.tls.paths, [ENDPOINT])
                     self.assertEqual(app.mapped_windows(), [window])
-                    self.assertEqual(self.stop(app, output), ("", ""))
+                    self.assertEqual(self.stop(app), ("", ""))
                 finally:
                     app.kill()
 
     def test_a_page_that_checks_gets_the_message(self):
-        app, programs, output = self.start_on_the_splash_page()
+        app, programs = self.start_on_the_splash_page()
         for what, manifest, message in self.MANIFESTS:
             with self.subTest(what):
                 self.serve_manifest(manifest)
                 self.assertEqual(self.check(app, None), {"error": message})
                 self.assertEqual(self.tls.paths, [ENDPOINT])
-        self.assertEqual(self.stop(app, output), ("", ""))
+        self.assertEqual(self.stop(app), ("", ""))
 
 
 if __name__ == "__main__":

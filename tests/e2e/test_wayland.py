@@ -2,7 +2,6 @@
 display to fall back on."""
 
 import os
-import re
 import shutil
 import subprocess
 import tempfile
@@ -14,8 +13,8 @@ from services_fakes import SettingsPortal, StatusNotifierWatcher
 SOCKET = "larkpost-e2e-wayland"
 # Headless Weston offers no seat (no keyboard, no pointer). GTK asks for the seat's keyboard while
 # it starts, in the program and in WebKit's web process, and complains; a desktop always has one.
-NO_SEAT = re.compile(r"\(\S+\): Gdk-CRITICAL \*\*: [\d:.]+: gdk_seat_get_keyboard: "
-                     r"assertion 'GDK_IS_SEAT \(seat\)' failed")
+NO_SEAT = (r"\(\S+\): Gdk-CRITICAL \*\*: [\d:.]+: gdk_seat_get_keyboard: "
+           r"assertion 'GDK_IS_SEAT \(seat\)' failed")
 
 
 class HeadlessWeston:
@@ -71,7 +70,7 @@ class WaylandSession(AppTestCase):
             "DISPLAY": None,
             # The X11 tests' workaround; WebKit's default compositing works under Weston.
             "WEBKIT_DISABLE_COMPOSITING_MODE": None,
-        })
+        }, expected_stderr=[NO_SEAT])
 
         app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
         wait_until(lambda: app.uri() == ORIGIN + "/", 30, what="the hand-over to the service")
@@ -82,8 +81,6 @@ class WaylandSession(AppTestCase):
                                   "navigator.userAgent]"), [1280, 800, "visible", USER_AGENT])
 
         self.assertEqual(app.close_by_hook(), 0)
-        self.assertEqual([line for line in app.stderr.splitlines()
-                          if line and not NO_SEAT.fullmatch(line)], [])
 
 
 if __name__ == "__main__":

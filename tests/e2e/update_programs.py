@@ -1,14 +1,10 @@
 """Stand-ins for the programs that install an update, so that no real prompt or package tool ever
 runs: zenity and kdialog first on the program's PATH, and pkexec, sudo and dpkg in a system root of
 their own (LARKPOST_TEST_SYSTEM_ROOT, where the test build looks for every program it names by
-absolute path), beside the build's own privileged install step; and a reader that collects the
-program's output while it runs."""
+absolute path), beside the build's own privileged install step."""
 
 import os
 import shlex
-import threading
-
-from harness import wait_until
 
 # Each stand-in appends one line to the log, in one write: its name and arguments, separated by
 # tabs.
@@ -87,40 +83,3 @@ class InstallPrograms:
     def release_pkexec(self):
         open(self._release, "w").close()
 
-
-class Output:
-    """Collects the standard output and standard error of a running App as they arrive, so that a
-    test can wait for a line while the program goes on running."""
-
-    def __init__(self, app):
-        self.app = app
-        self._chunks = {"stdout": [], "stderr": []}
-        self._lock = threading.Lock()
-        self._readers = [threading.Thread(target=self._read, args=(name,), daemon=True)
-                         for name in self._chunks]
-        for reader in self._readers:
-            reader.start()
-
-    def _read(self, name):
-        stream = getattr(self.app.process, name)
-        try:
-            while chunk := stream.read1(4096):
-                with self._lock:
-                    self._chunks[name].append(chunk)
-        except ValueError:
-            pass  # App.kill closed the stream after a test failed early
-
-    def text(self, name):
-        with self._lock:
-            return b"".join(self._chunks[name]).decode(errors="replace")
-
-    def wait_for_line(self, name, timeout=60):
-        return wait_until(lambda: self.text(name).endswith("\n"), timeout,
-                          what=f"a line on {name}")
-
-    def finish(self, timeout=20):
-        """Waits for the program to end and for its streams to close; returns its exit status."""
-        status = self.app.process.wait(timeout=timeout)
-        for reader in self._readers:
-            reader.join(timeout)
-        return status

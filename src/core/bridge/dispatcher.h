@@ -43,6 +43,8 @@ class Dispatcher {
   void dispatch(const runtime::AppHandle& app, const IpcCall& call, const CallSource& source,
                 const runtime::Reply& reply) const;
 
+  [[nodiscard]] const PermissionTable& permissions() const { return table_; }
+
  private:
   // Where a call goes: the channel fetch, a service's handler, or the refusal it is answered.
   struct ChannelFetch {};
