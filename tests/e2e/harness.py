@@ -28,6 +28,7 @@ import http.server
 import json
 import os
 import re
+import select
 import shutil
 import signal
 import socket
@@ -106,6 +107,13 @@ def _unexpected_lines(text, expected):
     lines count for nothing: GLib writes one before each of its messages."""
     return [line for line in text.splitlines()
             if line and not any(pattern.fullmatch(line) for pattern in expected)]
+
+
+def _first_line(stream, what):
+    """The first line a helper program writes on `stream`, waited for until WAIT_TIMEOUT."""
+    if not select.select([stream], [], [], WAIT_TIMEOUT)[0]:
+        raise AssertionError(f"timed out after {WAIT_TIMEOUT}s waiting for {what}")
+    return stream.readline().strip()
 
 
 def quiet_window():
@@ -205,7 +213,7 @@ class PrivateBus:
         self.process = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.address = self.process.stdout.readline().strip()
+        self.address = _first_line(self.process.stdout, "the session bus's address")
 
     def connection(self):
         return Gio.DBusConnection.new_for_address_sync(
@@ -215,7 +223,7 @@ class PrivateBus:
 
     def close(self):
         self.process.terminate()
-        self.process.wait()
+        self.process.wait(timeout=WAIT_TIMEOUT)
         self.process.stdout.close()
 
 
@@ -560,7 +568,8 @@ def find_windows(pid=None, name=None, viewable=False):
 
 def geometry(window):
     """(x, y, width, height) of an X window, from xwininfo."""
-    info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True).stdout
+    info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True,
+                          timeout=WAIT_TIMEOUT).stdout
     value = lambda label: int(re.search(label + r":\s+(-?\d+)", info).group(1))
     return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
             value("Height"))
@@ -569,13 +578,13 @@ def geometry(window):
 def size_hints(window):
     """The WM_NORMAL_HINTS of an X window as xprop prints them."""
     return subprocess.run(["xprop", "-id", str(window), "WM_NORMAL_HINTS"],
-                          capture_output=True, text=True).stdout
+                          capture_output=True, text=True, timeout=WAIT_TIMEOUT).stdout
 
 
 def wm_state(window):
     """The atom names of an X window's _NET_WM_STATE, which the window manager keeps."""
     text = subprocess.run(["xprop", "-id", str(window), "_NET_WM_STATE"],
-                          capture_output=True, text=True).stdout
+                          capture_output=True, text=True, timeout=WAIT_TIMEOUT).stdout
     return set(re.findall(r"_NET_WM_STATE_\w+", text))
 
 
@@ -662,7 +671,7 @@ class PrivateDisplay:
         self.processes.append(server)
         os.close(write)
         with os.fdopen(read) as numbers:
-            number = numbers.readline().strip()
+            number = _first_line(numbers, "Xvfb's display number")
         if not number:
             raise AssertionError("Xvfb did not start")
         self.name = ":" + number
@@ -677,12 +686,12 @@ class PrivateDisplay:
     def _managed(self):
         return "window id" in subprocess.run(
             ["xprop", "-display", self.name, "-root", "_NET_SUPPORTING_WM_CHECK"],
-            capture_output=True, text=True).stdout
+            capture_output=True, text=True, timeout=WAIT_TIMEOUT).stdout
 
     def close(self):
         for process in reversed(self.processes):
             process.terminate()
-            process.wait()
+            process.wait(timeout=WAIT_TIMEOUT)
         if self.lock is not None:
             self.lock.close()
         shutil.rmtree(self.home, ignore_errors=True)

@@ -13,7 +13,8 @@ import tempfile
 import threading
 import unittest
 
-from harness import ORIGIN, STARTUP_TIMEOUT, WAIT_TIMEOUT, AppTestCase, find_windows, wait_until
+from harness import (ORIGIN, STARTUP_TIMEOUT, WAIT_TIMEOUT, AppTestCase, find_windows, quiet_window,
+                     wait_until)
 from services_fakes import NotificationServer
 
 SERVICE = ORIGIN + "/"
@@ -141,6 +142,9 @@ class Downloads(DownloadTestCase):
                 self.assertEqual([(c.summary, c.body) for c in calls],
                                  [("Download complete", chosen)])
                 self.assert_service_page()
+        # Nor a second notification for the last one.
+        quiet_window()
+        self.assertEqual(len(self.notifications.recorded()), len(cases))
         # Nothing but the chosen names: no partial files are left beside them.
         self.assertEqual(self.chosen_files(), sorted(c[2] for c in cases))
         self.assertEqual(os.listdir(self.downloads_folder), [])
@@ -169,8 +173,9 @@ class Downloads(DownloadTestCase):
         with open(existing, "rb") as replaced:
             self.assertEqual(replaced.read(), PDF)
         # One notification, for the completed download only.
-        calls = wait_until(self.notifications.recorded, WAIT_TIMEOUT, what="the notification")
-        self.assertEqual([c.body for c in calls], ["report.pdf"])
+        wait_until(self.notifications.recorded, WAIT_TIMEOUT, what="the notification")
+        quiet_window()
+        self.assertEqual([c.body for c in self.notifications.recorded()], ["report.pdf"])
         self.assertEqual(self.chosen_files(), ["report.pdf"])
 
     def test_an_interrupted_transfer_leaves_no_file_under_either_name(self):
@@ -180,6 +185,7 @@ class Downloads(DownloadTestCase):
         release.set()
 
         self.wait_for_state(1, {"failed"})
+        quiet_window()
         self.assertEqual(self.chosen_files(), [])
         self.assert_service_page()
         self.assertEqual(self.notifications.recorded(), [])
@@ -227,10 +233,11 @@ class SaveDialog(DownloadTestCase):
     def answer_with_key(self, key):
         dialog = wait_until(self.dialog, WAIT_TIMEOUT, what="the save dialog")
         transient = subprocess.run(["xprop", "-id", str(dialog), "WM_TRANSIENT_FOR"],
-                                   capture_output=True, text=True).stdout
+                                   capture_output=True, text=True, timeout=WAIT_TIMEOUT).stdout
         self.assertEqual(int(re.search(r"0x[0-9a-f]+", transient).group(0), 16),
                          self.app.wait_for_window())
-        subprocess.run(["xdotool", "windowfocus", "--sync", str(dialog), "key", key], check=True)
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(dialog), "key", key], check=True,
+                       timeout=WAIT_TIMEOUT)
         wait_until(lambda: self.dialog() is None, WAIT_TIMEOUT, what="the dialog to close")
 
     def test_opens_over_the_window_in_the_downloads_folder_proposing_the_name(self):

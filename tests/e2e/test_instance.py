@@ -3,6 +3,7 @@ the session bus and exit, and a "larkpost://" link among their arguments sends t
 to the matching page of the service origin."""
 
 import os
+import re
 import subprocess
 import tempfile
 import threading
@@ -10,7 +11,8 @@ import unittest
 
 from gi.repository import GLib
 
-from harness import BINARY, ORIGIN, App, AppTestCase, find_windows, quiet_window, wait_until
+from harness import (BINARY, ORIGIN, WAIT_TIMEOUT, App, AppTestCase, find_windows, quiet_window,
+                     wait_until)
 
 NAME = "com.brisklane.larkpost.SingleInstance"
 PATH = "/com/brisklane/larkpost/SingleInstance"
@@ -23,27 +25,36 @@ def larkpost_windows(pid=None):
     return sorted(find_windows(pid, "Larkpost", viewable=True))
 
 
-def name_has_owner(bus):
+def _ask_bus(bus, method, reply_type):
     connection = bus.connection()
     try:
         reply = connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                     "org.freedesktop.DBus", "NameHasOwner",
-                                     GLib.Variant("(s)", (NAME,)), GLib.VariantType("(b)"),
-                                     0, 5000, None)
+                                     "org.freedesktop.DBus", method, GLib.Variant("(s)", (NAME,)),
+                                     GLib.VariantType(reply_type), 0, 5000, None)
         return reply.unpack()[0]
     finally:
         connection.close_sync(None)
 
 
-class CallMonitor:
-    """Watches the bus for calls of the single-instance interface, as dbus-monitor prints them."""
+def name_has_owner(bus):
+    return _ask_bus(bus, "NameHasOwner", "(b)")
 
-    def __init__(self, bus):
+
+def name_owner(bus):
+    """The unique name of the single-instance name's owner."""
+    return _ask_bus(bus, "GetNameOwner", "(s)")
+
+
+class CallMonitor:
+    """Watches the bus for calls of the single-instance interface, or of `interface`, as
+    dbus-monitor prints them."""
+
+    def __init__(self, bus, interface=INTERFACE):
         self.lines = []
         self._lock = threading.Lock()
         self.process = subprocess.Popen(
             ["dbus-monitor", "--address", bus.address, "--monitor",
-             f"type='method_call',interface='{INTERFACE}'"],
+             f"type='method_call',interface='{interface}'"],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         threading.Thread(target=self._read, daemon=True).start()
         # The monitor hears of its own connection first; after that it is listening.
@@ -72,9 +83,19 @@ class CallMonitor:
                 calls[-1] = (calls[-1][0], line[len('   string "'):-1])
         return [call for call in calls if call[1] is not None]
 
+    def released(self):
+        """Each ReleaseName call to the bus as (sender, name), once its argument is read."""
+        calls, lines = [], self._snapshot()
+        for line, following in zip(lines, lines[1:]):
+            sender = re.search(r" sender=(\S+) -> destination=org\.freedesktop\.DBus .*"
+                               r"member=ReleaseName$", line)
+            if line.startswith("method call") and sender and following.startswith('   string "'):
+                calls.append((sender.group(1), following[len('   string "'):-1]))
+        return calls
+
     def close(self):
         self.process.terminate()
-        self.process.wait()
+        self.process.wait(timeout=WAIT_TIMEOUT)
         self.process.stdout.close()
 
 
@@ -216,9 +237,9 @@ class NoSessionBus(AppTestCase):
     serve_origin = False
     # The desktop libraries say that the bus is missing: the status-area icon's, its menu's, and
     # in the web process the accessibility bus's and its D-Bus proxy's.
-    NO_BUS = (r"(\*\* )?\([\w-]+:\d+\): ([\w-]+-)?WARNING \*\*: [\d:.]+: (Unable to get (the )?session "
-              r"bus|Failed to connect to bus|Can't connect to a11y bus): Could not connect: No such "
-              r"file or directory")
+    NO_BUS = (r"(\*\* )?\([\w-]+:\d+\): ([\w-]+-)?WARNING \*\*: [\d:.]+: "
+              r"(Unable to get (the )?session bus|Failed to connect to bus|Can't connect to a11y "
+              r"bus): Could not connect: No such file or directory")
 
     def test_every_launch_runs_as_an_independent_instance(self):
         # An address where no bus listens rather than none: with no address at all, the desktop

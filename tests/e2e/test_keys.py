@@ -7,7 +7,7 @@ import unittest
 
 from harness import (ORIGIN, SPLASH, STARTUP_TIMEOUT, WAIT_TIMEOUT, AppTestCase, Pointer,
                      find_windows, geometry, quiet_window, try_eval, wait_until)
-from test_instance import name_has_owner
+from test_instance import NAME, CallMonitor, name_has_owner, name_owner
 from test_splash import WithoutService, splash_loaded
 
 # Every key press the page sees, as "Ctrl+Alt+key", in `window.keys`; presses of the modifier keys
@@ -29,8 +29,8 @@ SLOW = (b"<!doctype html><title>slow</title><body><p>slow</p>" + KEY_LOG +
 
 # GTK's print dialog looks for network printers through Avahi on the system bus, which the test
 # desktop lacks, and says so each time it opens.
-NO_SYSTEM_BUS = (r"\*\* \(larkpost-desktop:\d+\): WARNING \*\*: [\d:.]+: Couldn't connect to D-Bus system "
-                 r"bus, Could not connect: No such file or directory")
+NO_SYSTEM_BUS = (r"\*\* \(larkpost-desktop:\d+\): WARNING \*\*: [\d:.]+: Couldn't connect to D-Bus "
+                 r"system bus, Could not connect: No such file or directory")
 
 
 def press(*keys):
@@ -242,7 +242,8 @@ class Printing(KeysTestCase):
                                      what="the print dialog")
                 self.assertEqual(len(dialogs), 1)
                 transient = subprocess.run(["xprop", "-id", str(dialogs[0]), "WM_TRANSIENT_FOR"],
-                                           capture_output=True, text=True).stdout
+                                           capture_output=True, text=True,
+                                           timeout=WAIT_TIMEOUT).stdout
                 self.assertEqual(int(re.search(r"0x[0-9a-f]+", transient).group(0), 16),
                                  self.window)
                 # The window keeps the keyboard focus: the modal dialog takes its keys.
@@ -282,13 +283,20 @@ class SlowPage(KeysTestCase):
 
 class Ending(KeysTestCase):
     def test_quit_and_close_keys_end_the_program_as_closing_it_does(self):
+        monitor = CallMonitor(self.bus, "org.freedesktop.DBus")
+        self.addCleanup(monitor.close)
         for key in ("ctrl+q", "ctrl+w"):
             with self.subTest(key=key):
                 app = self.start_on("/")
+                owner = name_owner(self.bus)
                 press(key)
                 self.assertEqual(app.wait(timeout=WAIT_TIMEOUT), 0)
                 self.assertEqual(app.stderr, "")
-        # The guard let its name go, so the next launch is the owner rather than handing over.
+                # The guard let its name go while the program ran: a message on the bus, which
+                # frees a dead process's names anyway.
+                wait_until(lambda: (owner, NAME) in monitor.released(), WAIT_TIMEOUT,
+                           what=lambda: f"{owner} releasing {NAME}, got {monitor.released()}")
+        # So the next launch is the owner rather than handing over.
         app = self.start_on("/")
         self.assertTrue(name_has_owner(self.bus))
         self.assertIsNone(app.process.poll())

@@ -14,8 +14,8 @@ import unittest.mock
 
 from gi.repository import Gio, GLib
 
-from harness import (ORIGIN, ORIGIN_PORT, SPLASH, STARTUP_TIMEOUT, AppTestCase, OriginServer,
-                     PrivateDisplay, geometry, quiet_window, wait_until, wm_state)
+from harness import (ORIGIN, ORIGIN_PORT, SPLASH, STARTUP_TIMEOUT, WAIT_TIMEOUT, AppTestCase,
+                     OriginServer, PrivateDisplay, geometry, quiet_window, wait_until, wm_state)
 from presence_fakes import FakeDock, FakeNetworkManager
 from test_splash import WithoutService
 
@@ -30,7 +30,8 @@ def page(title):
 
 
 def xdotool(*args):
-    subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True)
+    subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True,
+                   timeout=WAIT_TIMEOUT)
 
 
 def name_owner(bus, name):

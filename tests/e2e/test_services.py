@@ -63,6 +63,14 @@ class ServicesTestCase(AppTestCase):
         self.addCleanup(programs.remove)
         return programs
 
+    def assert_refused(self, app, cmd, count):
+        """The program answered `count` calls of `cmd`, each with its refusal: waits for them,
+        and once the quiet window has passed, when a later answer would have come, looks at every
+        answer of `cmd` in the event log."""
+        app.wait_for_event(event="call", cmd=cmd, ok=False, error=refusal(cmd), count=count)
+        quiet_window()
+        self.assertEqual(answered_calls(app, cmd), [(False, refusal(cmd))] * count)
+
     def click(self, app, href, target="_blank", child=False):
         """Covers the page with an anchor and clicks it for real. Returns the anchor's href and
         a function that waits for the click as the page saw it, for clicks that stay on the
@@ -80,6 +88,16 @@ class ServicesTestCase(AppTestCase):
             pointer.close()
         return href, lambda: wait_until(
             lambda: app.eval(f"return window.clicks[{before}] ?? null"), what="the click")
+
+
+def refusal(cmd):
+    return f"Command {cmd} not allowed by ACL"
+
+
+def answered_calls(app, cmd):
+    """(ok, error) of each call of `cmd` that the program answered, from its event log."""
+    return [(e["ok"], e.get("error")) for e in app.events()
+            if e["event"] == "call" and e["cmd"] == cmd]
 
 
 def visible_windows(app):
@@ -188,8 +206,8 @@ class ServicePage(ServicesTestCase):
             "requested": {"error": "Command plugin:notification|request_permission not allowed by ACL"},
         })
         # The constructor's call is refused too, which the page does not wait for.
-        app.wait_for_event(event="call", cmd="plugin:notification|notify", ok=False, count=2)
-        quiet_window()
+        self.assert_refused(app, "plugin:notification|notify", 2)
+        self.assert_refused(app, "plugin:notification|request_permission", 1)
         self.assertEqual(app.eval("return Notification.permission"), "default")
         self.assertEqual(server.recorded(), [])
 
@@ -213,6 +231,7 @@ class ServicePage(ServicesTestCase):
             "kept": True,
             "locale": {"error": "Command plugin:os|locale not allowed by ACL"},
         })
+        self.assert_refused(app, "plugin:os|locale", 1)
 
     def test_blank_links_open_nothing_and_plain_links_navigate(self):
         programs = self.programs()
@@ -232,9 +251,7 @@ class ServicePage(ServicesTestCase):
                 self.assertEqual(seen(), {"tag": "SPAN" if child else "A", "prevented": cancelled,
                                         "trusted": True})
         # Each cancelled click sends "open", which is refused.
-        app.wait_for_event(event="call", cmd="plugin:shell|open", ok=False,
-                           count=sum(cancelled for _, _, cancelled in cases))
-        quiet_window()
+        self.assert_refused(app, "plugin:shell|open", sum(cancelled for _, _, cancelled in cases))
         self.assertEqual(programs.launches(), [])
         self.assertEqual(app.uri(), page)
         self.assertEqual(visible_windows(app), windows)
@@ -321,6 +338,13 @@ class ServicePageNavigatingAway(ServicesTestCase):
         self.assertEqual(server.recorded(), [])
         answers = self.answers()
         self.assertEqual([a for a in answers if a["kind"] != "error"], [])
+        # An answer for a document that has gone reaches no page: the program's own log shows
+        # what it answered, locale included, whose grant would leave no other trace.
+        for cmd in ("plugin:shell|open", "plugin:notification|notify", "plugin:os|locale"):
+            with self.subTest(cmd=cmd):
+                answered = answered_calls(app, cmd)
+                self.assertTrue(answered)
+                self.assertEqual(answered, [(False, refusal(cmd))] * len(answered))
 
 
 if __name__ == "__main__":

@@ -6,7 +6,7 @@ import tempfile
 import time
 import unittest
 
-from harness import BINARY, AppTestCase, geometry, icon_sizes, size_hints, wait_until
+from harness import BINARY, WAIT_TIMEOUT, AppTestCase, geometry, icon_sizes, size_hints, wait_until
 from services_fakes import StatusNotifierWatcher
 
 DESKTOP_ENTRY = os.path.join(os.path.dirname(__file__), "..", "..", "packaging",
@@ -76,7 +76,7 @@ class WindowClass(StartUpTestCase):
         app = self.launch(binary=link)
         window = app.wait_for_window()
         text = subprocess.run(["xprop", "-id", str(window), "WM_CLASS"], capture_output=True,
-                              text=True).stdout
+                              text=True, timeout=WAIT_TIMEOUT).stdout
         self.assertEqual(text.strip(), f'WM_CLASS(STRING) = "{wm_class}", "{wm_class}"')
         self.assertEqual(app.close(window), 0)
 

@@ -62,7 +62,8 @@ class ThrowAwayCa:
         return os.path.join(self.directory, name)
 
     def _openssl(self, *args):
-        subprocess.run(["openssl", *args], check=True, cwd=self.directory, capture_output=True)
+        subprocess.run(["openssl", *args], check=True, cwd=self.directory, capture_output=True,
+                       timeout=WAIT_TIMEOUT)
 
     def server_context(self, host):
         """A TLS server context with a certificate of this CA for `host` only."""

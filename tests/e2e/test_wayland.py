@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import ORIGIN, STARTUP_TIMEOUT, USER_AGENT, AppTestCase, wait_until
+from harness import ORIGIN, STARTUP_TIMEOUT, USER_AGENT, WAIT_TIMEOUT, AppTestCase, wait_until
 from services_fakes import SettingsPortal, StatusNotifierWatcher
 
 SOCKET = "larkpost-e2e-wayland"
@@ -46,7 +46,7 @@ class HeadlessWeston:
     def close(self):
         if self.process.poll() is None:
             self.process.terminate()
-            self.process.wait()
+            self.process.wait(timeout=WAIT_TIMEOUT)
         shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
 

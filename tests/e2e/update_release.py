@@ -7,7 +7,7 @@ import shutil
 import subprocess
 import tempfile
 
-from harness import ORIGIN
+from harness import ORIGIN, WAIT_TIMEOUT
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PUBLISH_RELEASE = os.path.join(REPOSITORY, "tools", "publish-release")
@@ -25,7 +25,7 @@ def secret_key_of_test_build(binary):
                              "by scripts/test-update-key")
     with open(public_key, "rb") as file:
         encoded = subprocess.run(["base64", "-w0"], stdin=file, capture_output=True,
-                                 check=True).stdout
+                                 check=True, timeout=WAIT_TIMEOUT).stdout
     # The key is built into the window-shell library beside the program.
     with open(os.path.join(os.path.dirname(binary), "liblarkpost-desktop-shell.so"), "rb") as file:
         if encoded not in file.read():
@@ -38,7 +38,7 @@ def make_key_pair(directory):
     """A new key pair without a password in `directory`; returns the secret key's path."""
     secret_key = os.path.join(directory, "other.sec")
     subprocess.run(["minisign", "-G", "-f", "-W", "-p", os.path.join(directory, "other.pub"),
-                    "-s", secret_key], check=True, stdout=subprocess.DEVNULL)
+                    "-s", secret_key], check=True, stdout=subprocess.DEVNULL, timeout=WAIT_TIMEOUT)
     return secret_key
 
 
@@ -55,7 +55,7 @@ def build_deb(version, directory, name="larkpost-desktop"):
         doc.write(f"Larkpost Desktop {version}\n")
     package = os.path.join(directory, f"larkpost-desktop_{version}_amd64.deb")
     subprocess.run(["dpkg-deb", "--root-owner-group", "--build", root, package], check=True,
-                   stdout=subprocess.DEVNULL)
+                   stdout=subprocess.DEVNULL, timeout=WAIT_TIMEOUT)
     shutil.rmtree(root)
     return package
 
@@ -110,7 +110,7 @@ def publish(version, secret_key, content=None, control=None):
         out = os.path.join(work, "published")
         subprocess.run([PUBLISH_RELEASE, "--version", version, "--notes", f"Version {version}",
                         "--secret-key", key_copy, "--base-url", ORIGIN + PACKAGES, "--out", out,
-                        package], check=True, stdout=subprocess.DEVNULL)
+                        package], check=True, stdout=subprocess.DEVNULL, timeout=WAIT_TIMEOUT)
         name = os.path.basename(package)
         with open(os.path.join(out, "latest.json"), "rb") as file:
             manifest = file.read()
