@@ -51,6 +51,16 @@ return anchor.href;
 """
 
 
+def refusal(cmd):
+    return f"Command {cmd} not allowed by ACL"
+
+
+def answered_calls(app, cmd):
+    """(ok, error) of each call of `cmd` that the program answered, from its event log."""
+    return [(e["ok"], e.get("error")) for e in app.events()
+            if e["event"] == "call" and e["cmd"] == cmd]
+
+
 class ServicesTestCase(AppTestCase):
     def notification_server(self):
         server = NotificationServer(self.bus.address)
@@ -88,16 +98,6 @@ class ServicesTestCase(AppTestCase):
             pointer.close()
         return href, lambda: wait_until(
             lambda: app.eval(f"return window.clicks[{before}] ?? null"), what="the click")
-
-
-def refusal(cmd):
-    return f"Command {cmd} not allowed by ACL"
-
-
-def answered_calls(app, cmd):
-    """(ok, error) of each call of `cmd` that the program answered, from its event log."""
-    return [(e["ok"], e.get("error")) for e in app.events()
-            if e["event"] == "call" and e["cmd"] == cmd]
 
 
 def visible_windows(app):
