@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/runtime/runtime.h"
+#include "core/support/semver.h"
 #include "support/service_call.h"
 
 namespace larkpost::services::app {
@@ -31,7 +32,8 @@ TEST_F(AppServiceTest, AnswersTheRecordTheShellAndThePackage) {
       {"name", "Larkpost"},
       {"version", "1.4.2"},
       {"identifier", "com.brisklane.larkpost"},
-      {"shell_version", runtime::kShellVersion},
+      // An executable whose marker no packager has patched reads "DEB" (bundle_type_test.cpp
+      // patches it).
       {"bundle_type", "deb"},
       {"supports_multiple_windows", false},
   };
@@ -41,6 +43,17 @@ TEST_F(AppServiceTest, AnswersTheRecordTheShellAndThePackage) {
     ASSERT_TRUE(outcome.ok()) << c.command;
     EXPECT_EQ(outcome.json(), c.expected) << c.command;
   }
+}
+
+// Pages compare the shell's version with the versions their features need, so it must be a whole
+// Semantic Versioning text, and its major version is the one the user agent names ("Perch 2").
+TEST_F(AppServiceTest, AnswersTheShellsVersionAsASemanticVersionOfMajorVersion2) {
+  auto outcome = call(*service, app, "shell_version");
+  ASSERT_TRUE(outcome.ok());
+  ASSERT_TRUE(outcome.json().is_string());
+  const auto version = support::parse_version(outcome.json().get<std::string>());
+  ASSERT_TRUE(version.has_value()) << outcome.json();
+  EXPECT_EQ(version->major, 2u);
 }
 
 TEST_F(AppServiceTest, ListenerCommandsCheckTheirArguments) {
