@@ -11,6 +11,7 @@
 #include "core/assets/embedded_assets.h"
 #include "core/assets/origin_placeholder.h"
 #include "handmade_table.h"
+#include "support/case_name.h"
 
 namespace larkpost::assets {
 namespace {
@@ -76,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Served{"/%2e%2e/%2e%2e/etc/passwd", "index.html", "text/html"},
                       Served{"//etc/passwd", "index.html", "text/html"},
                       Served{"/..%2F..%2Fetc%2Fpasswd", "index.html", "text/html"},
-                      Served{"/%", "index.html", "text/html"}));
+                      Served{"/%", "index.html", "text/html"}),
+    [](const ::testing::TestParamInfo<Served>& info) {
+      return larkpost::testing::case_name(info.index, info.param.uri_path);
+    });
 
 TEST(AssetRequest, CandidatesAreTriedInOrder) {
   testing::HandmadeTable table;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/case_name.h"
+
 namespace larkpost::assets {
 namespace {
 
@@ -50,7 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"index.html", "/index.html", "<!doctype html>"sv, "text/html"},
         Typed{"inbox", "/index.html", "<!doctype html>"sv, "text/html"},
         Typed{"blob", "/blob", "\x01\x02"sv, "application/octet-stream"},
-        Typed{"", "/empty", ""sv, "application/octet-stream"}));
+        Typed{"", "/empty", ""sv, "application/octet-stream"}),
+    [](const ::testing::TestParamInfo<Typed>& info) {
+      return larkpost::testing::case_name(info.index, std::string(info.param.requested_path) + " " +
+                                                          std::string(info.param.content_type));
+    });
 
 }  // namespace
 }  // namespace larkpost::assets

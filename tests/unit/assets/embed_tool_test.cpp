@@ -15,6 +15,7 @@ namespace {
 using ::testing::ElementsAre;
 
 struct Substitution {
+  std::string_view name;
   std::string_view page;
   std::string_view origin;
   std::string_view built;
@@ -30,24 +31,29 @@ TEST_P(OriginSubstitution, KeepsTheOriginInsideOneScriptString) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OriginSubstitution,
     ::testing::Values(
-        Substitution{R"(o = "@LARKPOST_SERVICE_ORIGIN@";)", "https://mail.larkpost.app",
-                     R"(o = "https://mail.larkpost.app";)"},
-        Substitution{"@LARKPOST_SERVICE_ORIGIN@|@LARKPOST_SERVICE_ORIGIN@", "http://h:1",
-                     "http://h:1|http://h:1"},
-        Substitution{"no placeholder here", "http://h", "no placeholder here"},
-        Substitution{"@LARKPOST_SERVICE_ORIGIN", "http://h", "@LARKPOST_SERVICE_ORIGIN"},
-        Substitution{R"("@LARKPOST_SERVICE_ORIGIN@")", R"(h"+alert(1)+"\)",
+        Substitution{"OneScriptString", R"(o = "@LARKPOST_SERVICE_ORIGIN@";)",
+                     "https://mail.larkpost.app", R"(o = "https://mail.larkpost.app";)"},
+        Substitution{"EveryPlaceholder", "@LARKPOST_SERVICE_ORIGIN@|@LARKPOST_SERVICE_ORIGIN@",
+                     "http://h:1", "http://h:1|http://h:1"},
+        Substitution{"NoPlaceholder", "no placeholder here", "http://h", "no placeholder here"},
+        Substitution{"UnclosedPlaceholder", "@LARKPOST_SERVICE_ORIGIN", "http://h",
+                     "@LARKPOST_SERVICE_ORIGIN"},
+        Substitution{"QuotesAndBackslash", R"("@LARKPOST_SERVICE_ORIGIN@")", R"(h"+alert(1)+"\)",
                      R"("h\"+alert(1)+\"\\")"},
-        Substitution{R"("@LARKPOST_SERVICE_ORIGIN@")", "</script><script>x()",
+        Substitution{"ScriptEndTag", R"("@LARKPOST_SERVICE_ORIGIN@")", "</script><script>x()",
                      R"js("\u003c/script>\u003cscript>x()")js"},
-        Substitution{R"("@LARKPOST_SERVICE_ORIGIN@")", "a\nb\x01", R"("a\u000ab\u0001")"},
-        Substitution{R"("@LARKPOST_SERVICE_ORIGIN@")",
+        Substitution{"ControlCharacters", R"("@LARKPOST_SERVICE_ORIGIN@")", "a\nb\x01",
+                     R"("a\u000ab\u0001")"},
+        Substitution{"LineAndParagraphSeparators", R"("@LARKPOST_SERVICE_ORIGIN@")",
                      "a\xE2\x80\xA8"
                      "b\xE2\x80\xA9"
                      "c",
                      R"("a\u2028b\u2029c")"},
-        Substitution{R"("@LARKPOST_SERVICE_ORIGIN@")", "https://m\xC3\xA4il.example",
-                     "\"https://m\xC3\xA4il.example\""}));
+        Substitution{"NonAsciiHost", R"("@LARKPOST_SERVICE_ORIGIN@")",
+                     "https://m\xC3\xA4il.example", "\"https://m\xC3\xA4il.example\""}),
+    [](const ::testing::TestParamInfo<Substitution>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(FrontendFiles, ReadsEveryFileBelowTheDirectorySortedByKey) {
   const larkpost::testing::TempDir root;

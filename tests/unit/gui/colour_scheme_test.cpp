@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "support/case_name.h"
+
 namespace larkpost::gui {
 namespace {
 
@@ -34,7 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
         Setting{"<uint32 7>", false},
         // Values of another type are not understood: GTK keeps its own preference.
         Setting{"<int32 1>", std::nullopt}, Setting{"<'dark'>", std::nullopt},
-        Setting{"<true>", std::nullopt}, Setting{"<(uint32 1,)>", std::nullopt}));
+        Setting{"<true>", std::nullopt}, Setting{"<(uint32 1,)>", std::nullopt}),
+    [](const ::testing::TestParamInfo<Setting>& info) {
+      return larkpost::testing::case_name(info.index, info.param.text);
+    });
 
 }  // namespace
 }  // namespace larkpost::gui
