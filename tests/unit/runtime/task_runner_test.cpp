@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,10 @@
 namespace larkpost::runtime {
 namespace {
 
+// Long enough for a loaded machine; a runner that never starts a task fails here instead of
+// hanging the test until CTest's own time limit.
+constexpr auto kDeadline = std::chrono::seconds(10);
+
 TEST(TaskRunner, RunsEveryTaskOffTheCallingThreadAndInParallel) {
   // Leaked like the application's own runner: its threads outlive any owner.
   auto* runner = new TaskRunner(2);
@@ -25,18 +30,21 @@ TEST(TaskRunner, RunsEveryTaskOffTheCallingThreadAndInParallel) {
     std::vector<std::thread::id> arrived;
   };
   auto meeting = std::make_shared<Meeting>();
-  // Each task waits for the other, which only a second thread can let in.
+  // Each task waits for the other, which only a second thread can let in; a task left alone
+  // gives up at the deadline, so a runner with one thread does not keep it forever.
   auto task = [meeting] {
     std::unique_lock lock(meeting->mutex);
     meeting->arrived.push_back(std::this_thread::get_id());
     meeting->changed.notify_all();
-    meeting->changed.wait(lock, [&] { return meeting->arrived.size() == 2; });
+    meeting->changed.wait_for(lock, kDeadline, [&] { return meeting->arrived.size() >= 2; });
   };
   runner->spawn([](std::string) {}, task);
   runner->spawn([](std::string) {}, task);
 
   std::unique_lock lock(meeting->mutex);
-  meeting->changed.wait(lock, [&] { return meeting->arrived.size() == 2; });
+  ASSERT_TRUE(
+      meeting->changed.wait_for(lock, kDeadline, [&] { return meeting->arrived.size() == 2; }))
+      << meeting->arrived.size() << " of the two tasks started in parallel";
   EXPECT_NE(meeting->arrived[0], std::this_thread::get_id());
   EXPECT_NE(meeting->arrived[1], std::this_thread::get_id());
   EXPECT_NE(meeting->arrived[0], meeting->arrived[1]);
