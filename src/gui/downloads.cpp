@@ -8,6 +8,7 @@
 
 #include "core/support/safe_file_name.h"
 #include "core/window/partial_file.h"
+#include "gui/save_failure.h"
 
 namespace larkpost::gui {
 
@@ -75,8 +76,8 @@ gboolean Downloads::on_decide_destination(WebKitDownload* download, gchar* sugge
   auto& transfer = *static_cast<Transfer*>(data);
   Downloads& self = *transfer.owner;
   transfer.record = self.records_.size();
-  self.records_.push_back(
-      {downloads_folder(), support::safe_file_name(suggested != nullptr ? suggested : "")});
+  self.records_.push_back({.folder = downloads_folder(),
+                           .name = support::safe_file_name(suggested != nullptr ? suggested : "")});
   const Record& record = self.records_.back();
 
   // The download waits, without a destination, until it is given one or cancelled. It may fail
@@ -111,6 +112,8 @@ void Downloads::save_to(WebKitDownload* download, Transfer& transfer, const Save
       window::reserve_partial_file(std::filesystem::path(*answer).parent_path().string());
   if (!partial) {
     // Nothing can be written there; the download ends as failed.
+    const std::string folder = std::filesystem::path(*answer).parent_path().string();
+    tell_failure(download, record, *answer, "Cannot write to " + folder + ": " + partial.error());
     webkit_download_cancel(download);
     return;
   }
@@ -124,12 +127,23 @@ void Downloads::save_to(WebKitDownload* download, Transfer& transfer, const Save
   g_free(uri);
 }
 
-void Downloads::on_failed(WebKitDownload*, GError*, gpointer data) {
+void Downloads::tell_failure(WebKitDownload* download, Record& record, const std::string& target,
+                             std::string reason) {
+  record.state = State::Failed;
+  record.failure = std::move(reason);
+  show_save_failure(window_of(download), std::filesystem::path(target).filename().string(),
+                    record.failure);
+}
+
+void Downloads::on_failed(WebKitDownload* download, GError* error, gpointer data) {
   auto& transfer = *static_cast<Transfer*>(data);
   transfer.ended = true;
   if (transfer.record) {
     Record& record = transfer.owner->records_[*transfer.record];
-    if (record.state != State::Cancelled) {
+    if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)) {
+      // The disk or the folder refused the data on the way.
+      transfer.owner->tell_failure(download, record, transfer.target, error->message);
+    } else if (record.state != State::Cancelled) {
       record.state = State::Failed;
     }
   }
@@ -143,12 +157,13 @@ void Downloads::on_finished(WebKitDownload* download, gpointer data) {
   Downloads& self = *transfer.owner;
   if (!transfer.ended && !transfer.partial.empty()) {
     Record& record = self.records_[*transfer.record];
-    if (window::complete_partial_file(transfer.partial, transfer.target)) {
+    if (auto completed = window::complete_partial_file(transfer.partial, transfer.target)) {
       record.state = State::Complete;
       self.finished_(*self.app_, std::filesystem::path(transfer.target).filename().string());
     } else {
       window::discard_partial_file(transfer.partial);
-      record.state = State::Failed;
+      self.tell_failure(download, record, transfer.target,
+                        "Cannot save as " + transfer.target + ": " + completed.error());
     }
   }
   g_object_unref(download);

@@ -17,7 +17,9 @@ namespace larkpost::gui {
 // Downloads folder (the home directory when there is none) with a safe name proposed, over the
 // window the download came from. Cancelling writes nothing. The data is written under a hidden name
 // in the chosen folder and renamed to the chosen name once complete; a download that fails leaves
-// no file under either name. The finished hook hears of each completed file. Main thread only.
+// no file under either name, and one that cannot be written (the folder, the disk or the final
+// name refuses it) tells the user in a dialog naming the file and the reason. The finished hook
+// hears of each completed file. Main thread only.
 class Downloads {
  public:
   enum class State { Asking, Cancelled, Saving, Failed, Complete };
@@ -27,6 +29,8 @@ class Downloads {
     std::string folder;
     std::string name;
     State state = State::Asking;
+    // Why the chosen file could not be written, as the user was told; empty otherwise.
+    std::string failure = {};
   };
 
   explicit Downloads(runtime::DownloadHook finished) : finished_(std::move(finished)) {}
@@ -49,6 +53,8 @@ class Downloads {
   static void on_failed(WebKitDownload* download, GError*, gpointer data);
   static void on_finished(WebKitDownload* download, gpointer data);
   void save_to(WebKitDownload* download, Transfer& transfer, const SaveAnswer& answer);
+  void tell_failure(WebKitDownload* download, Record& record, const std::string& target,
+                    std::string reason);
 
   runtime::DownloadHook finished_;
   std::optional<runtime::AppHandle> app_;

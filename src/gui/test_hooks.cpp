@@ -59,8 +59,12 @@ bool answer_download_hooks(GtkRuntime& runtime, const gchar* method, GVariant* p
   if (g_strcmp0(method, "Downloads") == 0) {
     auto records = nlohmann::json::array();
     for (const auto& record : runtime.downloads().records()) {
-      records.push_back(
-          {{"folder", record.folder}, {"name", record.name}, {"state", state_name(record.state)}});
+      nlohmann::json entry = {
+          {"folder", record.folder}, {"name", record.name}, {"state", state_name(record.state)}};
+      if (!record.failure.empty()) {
+        entry["failure"] = record.failure;
+      }
+      records.push_back(std::move(entry));
     }
     // A folder's name need not be UTF-8.
     const std::string text = records.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

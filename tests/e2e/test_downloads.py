@@ -260,6 +260,52 @@ class SaveDialog(DownloadTestCase):
         self.assert_service_page()
 
 
+class Unwritable(DownloadTestCase):
+    """A download that cannot be written tells the user, over the window, which file and why."""
+
+    def failure_dialog(self):
+        found = find_windows(self.app.process.pid, "Download Failed", viewable=True)
+        return found[0] if found else None
+
+    def close_failure_dialog(self):
+        dialog = wait_until(self.failure_dialog, WAIT_TIMEOUT, what="the failure dialog")
+        transient = subprocess.run(["xprop", "-id", str(dialog), "WM_TRANSIENT_FOR"],
+                                   capture_output=True, text=True).stdout
+        self.assertEqual(int(re.search(r"0x[0-9a-f]+", transient).group(0), 16),
+                         self.app.wait_for_window())
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(dialog), "key", "Return"],
+                       check=True)
+        wait_until(lambda: self.failure_dialog() is None, WAIT_TIMEOUT,
+                   what="the failure dialog to close")
+
+    def test_a_folder_or_a_name_that_refuses_the_file_is_named_and_nothing_is_left(self):
+        self.origin.routes["/files/report.pdf"] = (200, {"Content-Type": "application/pdf"}, PDF)
+        # sysfs takes no new file, whoever asks (these tests may run as root).
+        refusing_folder = "/sys"
+        # A folder stands where the file would go: the data is written, then cannot take its name.
+        taken = os.path.join(self.chosen, "report.pdf")
+        os.mkdir(taken)
+        cases = [
+            (os.path.join(refusing_folder, "report.pdf"),
+             f"Cannot write to {refusing_folder}: Permission denied"),
+            (taken, f"Cannot save as {taken}: Is a directory"),
+        ]
+        app = self.open_service_page()
+        for number, (chosen, failure) in enumerate(cases, start=1):
+            with self.subTest(chosen=chosen):
+                app.answer_save_dialog(chosen)
+                app.eval(script(GO_TO, path="/files/report.pdf"))
+                record = self.wait_for_state(number, {"cancelled", "failed", "complete"})
+                self.assertEqual(record, {"folder": self.downloads_folder, "name": "report.pdf",
+                                          "state": "failed", "failure": failure})
+                self.close_failure_dialog()
+                self.assert_service_page()
+        # No partial file beside the folder that took the name, nothing in it.
+        self.assertEqual(self.chosen_files(), ["report.pdf"])
+        self.assertEqual(os.listdir(taken), [])
+        self.assertEqual(self.notifications.recorded(), [])
+
+
 class DocumentsInFrames(DownloadTestCase):
     def test_only_the_top_frame_saves_documents_and_web_pages_still_navigate(self):
         self.origin.routes.update({
