@@ -1,5 +1,6 @@
 #include "gui/website_data.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "core/window/owner_only.h"
@@ -9,8 +10,14 @@ namespace larkpost::gui {
 void keep_cookies(WebKitWebContext* web, const std::string& data_directory) {
   const std::filesystem::path store = std::filesystem::path(data_directory) / "cookies.sqlite";
   // SQLite gives its journal the permissions of the database file, so the journal is private
-  // too. Failures are dropped: nothing reports to the user after start-up.
-  if (!window::make_owner_only_directory(data_directory) || !window::make_owner_only_file(store)) {
+  // too. Without a store the user is signed out at every start, and nothing else would tell them
+  // why.
+  auto made = window::make_owner_only_directory(data_directory);
+  if (made) {
+    made = window::make_owner_only_file(store);
+  }
+  if (!made) {
+    std::fprintf(stderr, "cookies are kept for this run only: %s\n", made.error().c_str());
     return;
   }
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(web),

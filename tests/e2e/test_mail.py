@@ -4,6 +4,7 @@ and spell checking runs in the user's languages."""
 
 import json
 import os
+import re
 import shutil
 import signal
 import stat
@@ -109,6 +110,21 @@ class Cookies(AppTestCase):
         self.assertEqual(self.cookie_names(second.eval("return document.cookie")),
                          ["header", "script"])
         self.assertEqual(stat.S_IMODE(os.stat(store).st_mode), 0o600)
+
+    def test_a_store_that_cannot_be_created_is_named_once_and_the_run_keeps_its_cookies(self):
+        # A folder where the store's file should be: the store cannot be opened.
+        store = os.path.join(self.home, DATA_DIR, "cookies.sqlite")
+        os.makedirs(store)
+        app = self.run_once()
+        # The one line this run is expected to print.
+        line = f"cookies are kept for this run only: cannot create {store}: Is a directory"
+        app.expect_stderr(re.escape(line))
+        app.eval('await fetch("/session");')
+        self.assertEqual(self.cookie_names(self.origin.seen("/session")[0].headers["Cookie"]),
+                         ["header"])
+        self.assertEqual(app.close(app.wait_for_window()), 0)
+        self.assertEqual(app.stderr, line + "\n")
+        self.assertEqual(os.listdir(store), [])
 
 
 class LostWebProcess(AppTestCase):
