@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/assets/embedded_assets.h"
-#include "core/assets/origin_placeholder.h"
 #include "handmade_table.h"
 #include "support/case_name.h"
 
@@ -21,18 +20,20 @@ using ::testing::Pair;
 
 constexpr std::string_view kAppOrigin = "app://localhost";
 
-std::vector<std::uint8_t> source_file(std::string_view name) {
-  std::ifstream in(std::string(LARKPOST_SOURCE_DIR "/web-shell/") + std::string(name),
-                   std::ios::binary);
+std::vector<std::uint8_t> file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The splash page as the table must hold it: the source with the test origin filled in.
+std::vector<std::uint8_t> source_file(std::string_view name) {
+  return file_bytes(LARKPOST_SOURCE_DIR "/web-shell/" + std::string(name));
+}
+
+// The splash page as the table must hold it, with the test origin filled in: a committed copy, so
+// that the expected page owes nothing to the substitution under test. A change to the page needs
+// the copy made again: sed 's|"@LARKPOST_SERVICE_ORIGIN@"|"http://127.0.0.1:18471"|'.
 std::vector<std::uint8_t> built_splash_page() {
-  const auto page = source_file("index.html");
-  const std::string built =
-      substitute_origin(std::string(page.begin(), page.end()), ASSETS_TEST_ORIGIN);
-  return {built.begin(), built.end()};
+  return file_bytes(LARKPOST_SOURCE_DIR "/tests/unit/assets/fixtures/index.html");
 }
 
 struct Served {

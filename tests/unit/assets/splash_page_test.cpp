@@ -30,17 +30,13 @@ TEST(SplashPage, CarriesTheConfiguredOriginAndNoPlaceholder) {
   EXPECT_THAT(page, Not(HasSubstr("mail.larkpost.app")));
 }
 
-TEST(SplashPage, KeepsItsExactTextsAndTimers) {
+// Its timers, the hand-over and the retry panel are tested in the real web view, by the times they
+// act at (e2e_splash).
+TEST(SplashPage, KeepsItsExactTexts) {
   const std::string page = built_page();
   for (const std::string_view text : {
            // space, U+00A0, U+2014, U+00A0, space
            std::string_view("Your inbox, secured \xC2\xA0\xE2\x80\x94\xC2\xA0 A simple solution."),
-           std::string_view("const HOLD_MS = 1800;"),
-           std::string_view("const FAIL_MS = 6000;"),
-           std::string_view("}, HOLD_MS);"),
-           std::string_view("}, FAIL_MS);"),
-           std::string_view("panel.style.display = \"block\";"),
-           std::string_view("location.reload();"),
            std::string_view("Could not reach Larkpost.<br>Check your network and try again."),
            std::string_view(">Retry</button>"),
            std::string_view("<title>Larkpost</title>"),

@@ -3,6 +3,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -19,22 +21,15 @@
 namespace larkpost::startup {
 namespace {
 
-TEST(ConfigRecord, DescribesTheProductAndItsMainWindow) {
+// The main window's size, limits, title, first page and user agent are checked where they act: the
+// window the program opens (e2e_startup) and the requests its web view sends (e2e_splash).
+TEST(ConfigRecord, DescribesTheProductAndItsOneWindow) {
   const auto record = make_config_record();
   EXPECT_EQ(record.product_name, "Larkpost");
   EXPECT_EQ(record.identifier, "com.brisklane.larkpost");
   EXPECT_EQ(record.version, build::kVersion);
   ASSERT_EQ(record.windows.size(), 1u);
-  const auto& main = record.windows.front();
-  EXPECT_EQ(main.label, "main");
-  EXPECT_EQ(main.url, "index.html");
-  EXPECT_EQ(main.title, "Larkpost");
-  EXPECT_EQ(main.width, 1280);
-  EXPECT_EQ(main.height, 800);
-  EXPECT_EQ(main.min_width, 960);
-  EXPECT_EQ(main.min_height, 640);
-  EXPECT_FALSE(main.max_width.has_value());
-  EXPECT_EQ(main.user_agent, "LarkpostDesktop/" + std::string(build::kVersion) + " (Perch 2)");
+  EXPECT_EQ(record.windows.front().label, "main");
   EXPECT_EQ(record.build.dev_url, std::string(build::kServiceOrigin) + "/");
   EXPECT_FALSE(record.security.freeze_prototype);
 }
@@ -84,32 +79,66 @@ TEST(AppContext, HoldsTheDecodedIconAndTheAssetTable) {
   EXPECT_EQ(context.package_info.package_name, "larkpost-desktop");
 }
 
+// A few pixels of each size of the product icon, read once from a build whose icons were looked at
+// (a transparent corner, the mark's colours inside): each size is scaled from the one before it,
+// starting from the full icon, which leaves the 16-pixel icon's corner faintly coloured.
+struct KnownPixel {
+  int side;
+  int x;
+  int y;
+  std::array<std::uint8_t, 4> rgba;
+};
+
+constexpr KnownPixel kWindowIconPixels[] = {
+    {512, 0, 0, {0, 0, 0, 0}},
+    {512, 256, 256, {21, 173, 167, 255}},
+    {512, 128, 256, {23, 146, 169, 255}},
+    {512, 384, 384, {120, 172, 97, 255}},
+    {512, 64, 64, {58, 113, 184, 255}},
+    {128, 0, 0, {0, 0, 0, 0}},
+    {128, 64, 64, {21, 174, 167, 255}},
+    {128, 64, 25, {48, 153, 178, 255}},
+    {128, 96, 96, {121, 172, 95, 255}},
+    {64, 0, 0, {0, 0, 0, 0}},
+    {64, 32, 32, {21, 174, 167, 255}},
+    {64, 48, 48, {188, 213, 174, 255}},
+    {64, 8, 8, {57, 114, 184, 255}},
+    {48, 0, 0, {0, 0, 0, 0}},
+    {48, 24, 24, {42, 181, 175, 255}},
+    {48, 36, 36, {198, 219, 186, 255}},
+    {48, 6, 6, {56, 114, 183, 255}},
+    {32, 0, 0, {0, 0, 0, 0}},
+    {32, 16, 16, {116, 206, 202, 255}},
+    {32, 24, 24, {217, 230, 208, 255}},
+    {32, 8, 16, {22, 148, 168, 255}},
+    {16, 0, 0, {64, 104, 186, 6}},
+    {16, 8, 8, {194, 233, 231, 255}},
+    {16, 12, 12, {222, 232, 210, 255}},
+    {16, 4, 8, {22, 151, 168, 255}},
+};
+
+std::array<std::uint8_t, 4> pixel_at(const runtime::Image& icon, int x, int y) {
+  const auto at = (static_cast<std::size_t>(y) * icon.width + x) * 4;
+  return {icon.rgba[at], icon.rgba[at + 1], icon.rgba[at + 2], icon.rgba[at + 3]};
+}
+
 TEST(AppContext, HoldsTheWindowIconAtTheWindowManagersSizesScaledFromTheFullIcon) {
   const auto context = build_app_context();
-  const auto& list = context.window_icon_list;
+  std::vector<const runtime::Image*> icons = {&context.window_icon};
   std::vector<int> sides;
-  for (const auto& icon : list) {
+  for (const auto& icon : context.window_icon_list) {
     EXPECT_EQ(icon.width, icon.height);
     EXPECT_EQ(icon.rgba.size(), static_cast<std::size_t>(icon.width) * icon.height * 4);
     sides.push_back(icon.width);
+    icons.push_back(&icon);
   }
-  EXPECT_EQ(sides, (std::vector<int>{128, 64, 48, 32, 16}));
-
-  // Each size is the one before it scaled down, starting from the full icon.
-  const auto& full = context.window_icon;
-  GdkPixbuf* previous =
-      gdk_pixbuf_new_from_data(full.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, full.width,
-                               full.height, full.width * 4, nullptr, nullptr);
-  for (const auto& icon : list) {
-    GdkPixbuf* scaled =
-        gdk_pixbuf_scale_simple(previous, icon.width, icon.height, GDK_INTERP_BILINEAR);
-    g_object_unref(previous);
-    ASSERT_EQ(gdk_pixbuf_get_rowstride(scaled), icon.width * 4);
-    const auto* pixels = gdk_pixbuf_read_pixels(scaled);
-    EXPECT_TRUE(std::equal(icon.rgba.begin(), icon.rgba.end(), pixels)) << icon.width;
-    previous = scaled;
+  ASSERT_EQ(sides, (std::vector<int>{128, 64, 48, 32, 16}));
+  for (const KnownPixel& known : kWindowIconPixels) {
+    const auto icon = std::ranges::find(icons, known.side, &runtime::Image::width);
+    ASSERT_NE(icon, icons.end()) << known.side;
+    EXPECT_EQ(pixel_at(**icon, known.x, known.y), known.rgba)
+        << known.side << " px icon at " << known.x << "," << known.y;
   }
-  g_object_unref(previous);
 }
 
 // The status area gets the icon at its own size, as a file's bytes, with the same pixels decoded.
@@ -131,6 +160,10 @@ TEST(AppContext, HoldsTheTrayIconAtTheStatusAreasSizeAsPngAndPixels) {
   const auto* pixels = gdk_pixbuf_read_pixels(decoded);
   EXPECT_TRUE(std::equal(tray.rgba.begin(), tray.rgba.end(), pixels));
   g_object_unref(loader);
+  // Drawn at this size from the icon set, not scaled from the window's icon.
+  EXPECT_EQ(pixel_at(tray, 0, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(pixel_at(tray, 64, 64), (std::array<std::uint8_t, 4>{21, 174, 167, 255}));
+  EXPECT_EQ(pixel_at(tray, 96, 96), (std::array<std::uint8_t, 4>{125, 174, 100, 255}));
 }
 
 TEST(ContextThread, BuildsOnAThreadWithAnEightMebibyteStack) {
