@@ -1,18 +1,22 @@
 import os
 import re
 import shutil
+import socket
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
-from harness import BINARY, WAIT_TIMEOUT, AppTestCase, geometry, icon_sizes, size_hints, wait_until
+from harness import (BINARY, WAIT_TIMEOUT, AppTestCase, geometry, icon_sizes, size_hints,
+                     wait_until)
 from services_fakes import StatusNotifierWatcher
 
 DESKTOP_ENTRY = os.path.join(os.path.dirname(__file__), "..", "..", "packaging",
                              "larkpost-desktop.desktop")
 
 SHELL_LIBRARY = "liblarkpost-desktop-shell.so"
+HOLD_MS = 1800
 
 
 class StartUpTestCase(AppTestCase):
@@ -116,6 +120,69 @@ class StatusAreaIcon(StartUpTestCase):
         self.assertEqual(panel.recorded(), ["/org/ayatana/NotificationItem/main"])
         self.assertEqual(app.close(window), 0)
         self.assertEqual(app.stderr, "")
+
+
+class RecordingProxy:
+    """A proxy on a free loopback port that records the first line of each request it is sent,
+    with the time it came, and refuses every one."""
+
+    def __init__(self):
+        self.server = socket.create_server(("127.0.0.1", 0))
+        self.url = f"http://127.0.0.1:{self.server.getsockname()[1]}"
+        self.lines = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self.server.accept()
+            except OSError:
+                return
+            with connection:
+                connection.settimeout(WAIT_TIMEOUT)
+                received = b""
+                try:
+                    while b"\r\n\r\n" not in received and len(received) < 65536:
+                        chunk = connection.recv(4096)
+                        if not chunk:
+                            break
+                        received += chunk
+                    with self.lock:
+                        self.lines.append((time.monotonic(), received.split(b"\r\n")[0].decode()))
+                    connection.sendall(b"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n")
+                except OSError:
+                    pass
+
+    def recorded(self):
+        with self.lock:
+            return list(self.lines)
+
+    def close(self):
+        self.server.close()
+
+
+class ReleaseOverrides(AppTestCase):
+    """The release program run with the test build's overrides of the service origin and of the
+    splash page's hold, as a user might find them in an environment: it keeps its own."""
+
+    def test_the_release_program_keeps_its_origin_and_its_hold(self):
+        proxy = RecordingProxy()
+        self.addCleanup(proxy.close)
+        # Every request goes to the proxy, so where and when the program goes shows there.
+        app = self.launch(binary=os.environ["LARKPOST_RELEASE_BINARY"], hold_ms=0,
+                          env={"https_proxy": proxy.url, "http_proxy": proxy.url,
+                               "no_proxy": "", "GSETTINGS_BACKEND": "memory"})
+        # The update check asks the built origin at once; the splash page hands over to it after
+        # its 1800 ms, whatever LARKPOST_TEST_HOLD_MS says.
+        late = wait_until(lambda: [line for at, line in proxy.recorded()
+                                   if at - app.started >= HOLD_MS / 1000], WAIT_TIMEOUT,
+                          what="the hand-over through the proxy")
+        early = [line for at, line in proxy.recorded() if at - app.started < HOLD_MS / 1000]
+        self.assertLessEqual(len(early), 1, "more than the update check before the hold ended")
+        for line in early + late:
+            self.assertTrue(line.startswith("CONNECT mail.larkpost.app:443 "), line)
+        self.assertEqual(self.origin.requests, [])
 
 
 class ReleaseBinary(unittest.TestCase):
