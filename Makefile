@@ -17,10 +17,13 @@ LINE_TABLES := "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
 UNITY := -DCMAKE_UNITY_BUILD=ON
 RELEASE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINE_TABLES) $(UNITY) \
   -DLARKPOST_BUILD_TESTS=OFF
+# The release program the test build's tests of the release build read (tools/mutants points its
+# scratch copy at the worktree's).
+RELEASE_BINARY ?= $(CURDIR)/$(BUILD)/release/larkpost-desktop
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(UNITY) \
   -DLARKPOST_SERVICE_ORIGIN=http://127.0.0.1:$(ORIGIN_PORT) \
   -DLARKPOST_UPDATER_INSECURE_TRANSPORT=ON -DLARKPOST_TEST_HOOKS=ON \
-  -DLARKPOST_RELEASE_BINARY=$(CURDIR)/$(BUILD)/release/larkpost-desktop
+  -DLARKPOST_RELEASE_BINARY=$(RELEASE_BINARY)
 
 FUZZ_SECONDS ?= 60
 FUZZ_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARKPOST_BUILD_TESTS=OFF -DLARKPOST_FUZZ=ON \
@@ -45,7 +48,7 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_stack_use_after_return=1:intercept_tls_get_a
 UNIT_JOBS ?= $(shell nproc)
 
 .PHONY: all deps release test-configure test-build unit test-sanitize fuzz-check run test bench \
-  fuzz package clean
+  fuzz package clean mutants
 
 all: release
 
@@ -105,6 +108,12 @@ fuzz: deps
 	@$(CMAKE_GEN) -S . -B $(BUILD)/fuzz $(FUZZ_FLAGS) >/dev/null
 	@cmake --build $(BUILD)/fuzz --target larkpost-fuzzers
 	fuzz/run-fuzzers $(BUILD)/fuzz $(FUZZ_SECONDS)
+
+# Faults planted one at a time in a scratch copy of the tree (tools/mutants.json), each to be
+# caught by the test build's suite; by hand, not part of `make test`. The release build is there
+# for the tests that read it.
+mutants: release
+	tools/mutants
 
 # The .deb and .rpm from the release build, each proven to install into a scratch root; the .deb
 # must also pass lintian without an error or a warning.
