@@ -124,7 +124,8 @@ class StatusAreaIcon(StartUpTestCase):
 
 class RecordingProxy:
     """A proxy on a free loopback port that records the first line of each request it is sent,
-    with the time it came, and refuses every one."""
+    with the time it came, and hangs up without an answer (an answer with no body would make the
+    web view save it as a download)."""
 
     def __init__(self):
         self.server = socket.create_server(("127.0.0.1", 0))
@@ -150,7 +151,6 @@ class RecordingProxy:
                         received += chunk
                     with self.lock:
                         self.lines.append((time.monotonic(), received.split(b"\r\n")[0].decode()))
-                    connection.sendall(b"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n")
                 except OSError:
                     pass
 
@@ -183,6 +183,7 @@ class ReleaseOverrides(AppTestCase):
         for line in early + late:
             self.assertTrue(line.startswith("CONNECT mail.larkpost.app:443 "), line)
         self.assertEqual(self.origin.requests, [])
+        self.assertEqual(app.close(app.wait_for_window()), 0)
 
 
 class ReleaseBinary(unittest.TestCase):
