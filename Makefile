@@ -18,7 +18,7 @@ UNITY := -DCMAKE_UNITY_BUILD=ON
 RELEASE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINE_TABLES) $(UNITY) \
   -DLARKPOST_BUILD_TESTS=OFF
 # The release program the test build's tests of the release build read (tools/mutants points its
-# scratch copy at the worktree's).
+# scratch copy's test build at the copy's own).
 RELEASE_BINARY ?= $(CURDIR)/$(BUILD)/release/larkpost-desktop
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo $(UNITY) \
   -DLARKPOST_SERVICE_ORIGIN=http://127.0.0.1:$(ORIGIN_PORT) \
@@ -110,9 +110,9 @@ fuzz: deps
 	fuzz/run-fuzzers $(BUILD)/fuzz $(FUZZ_SECONDS)
 
 # Faults planted one at a time in a scratch copy of the tree (tools/mutants.json), each to be
-# caught by the test build's suite; by hand, not part of `make test`. The release build is there
-# for the tests that read it.
-mutants: release
+# caught by the test build's suite; by hand, not part of `make test`. The copy has release and
+# test builds of its own, in build/mutants.
+mutants: deps
 	tools/mutants
 
 # The .deb and .rpm from the release build, each proven to install into a scratch root; the .deb
