@@ -304,6 +304,9 @@ class Unwritable(DownloadTestCase):
         self.assertEqual(self.chosen_files(), ["report.pdf"])
         self.assertEqual(os.listdir(taken), [])
         self.assertEqual(self.notifications.recorded(), [])
+        # The dialog said it all: nothing on standard error.
+        self.assertEqual(app.close(app.wait_for_window()), 0)
+        self.assertEqual(app.stderr, "")
 
 
 class DocumentsInFrames(DownloadTestCase):
