@@ -108,11 +108,10 @@ void Downloads::save_to(WebKitDownload* download, Transfer& transfer, const Save
     webkit_download_cancel(download);
     return;
   }
-  auto partial =
-      window::reserve_partial_file(std::filesystem::path(*answer).parent_path().string());
+  const std::string folder = std::filesystem::path(*answer).parent_path().string();
+  auto partial = window::reserve_partial_file(folder);
   if (!partial) {
     // Nothing can be written there; the download ends as failed.
-    const std::string folder = std::filesystem::path(*answer).parent_path().string();
     tell_failure(download, record, *answer, "Cannot write to " + folder + ": " + partial.error());
     webkit_download_cancel(download);
     return;
