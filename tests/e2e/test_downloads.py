@@ -13,8 +13,8 @@ import tempfile
 import threading
 import unittest
 
-from harness import (ORIGIN, STARTUP_TIMEOUT, WAIT_TIMEOUT, AppTestCase, find_windows, quiet_window,
-                     wait_until)
+from harness import (BINARY as BINARY_PATH, ORIGIN, STARTUP_TIMEOUT, WAIT_TIMEOUT, AppTestCase,
+                     find_windows, quiet_window, wait_until)
 from services_fakes import NotificationServer
 
 SERVICE = ORIGIN + "/"
@@ -305,6 +305,30 @@ class Unwritable(DownloadTestCase):
         self.assertEqual(os.listdir(taken), [])
         self.assertEqual(self.notifications.recorded(), [])
         # The dialog said it all: nothing on standard error.
+        self.assertEqual(app.close(app.wait_for_window()), 0)
+        self.assertEqual(app.stderr, "")
+
+    def test_a_disk_that_refuses_the_data_on_the_way_is_named_and_nothing_is_left(self):
+        # The program runs with a 1 MiB limit on the files it writes, as a full disk would stop a
+        # larger download part of the way; the write fails (EFBIG) instead of ending the process.
+        limited = os.path.join(self.scratch, "limited-larkpost")
+        with open(limited, "w") as wrapper:
+            wrapper.write(f"#!/bin/sh\nulimit -f 2048\ntrap '' XFSZ\nexec {BINARY_PATH} \"$@\"\n")
+        os.chmod(limited, 0o755)
+        large = BINARY * 256
+        self.origin.routes["/files/archive"] = (
+            200, {"Content-Type": "application/octet-stream",
+                  "Content-Disposition": 'attachment; filename="archive.bin"'}, large)
+        self.app = app = self.start(binary=limited, env={"XDG_CONFIG_HOME": self.config})
+        wait_until(lambda: app.uri() == SERVICE, STARTUP_TIMEOUT, what="the service page")
+        app.answer_save_dialog(os.path.join(self.chosen, "archive.bin"))
+        app.eval(script(GO_TO, path="/files/archive"))
+        record = self.wait_for_state(1, {"cancelled", "failed", "complete"})
+        self.assertEqual(record["state"], "failed")
+        self.assertTrue(record.get("failure", "").endswith(": File too large"), record)
+        self.close_failure_dialog()
+        self.assertEqual(self.chosen_files(), [])
+        self.assertEqual(self.notifications.recorded(), [])
         self.assertEqual(app.close(app.wait_for_window()), 0)
         self.assertEqual(app.stderr, "")
 
