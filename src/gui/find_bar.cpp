@@ -48,6 +48,9 @@ FindBar::FindBar(GtkBox* box, WebKitWebView* view)
   gtk_box_pack_start(box, GTK_WIDGET(bar_), FALSE, FALSE, 0);
   gtk_box_reorder_child(box, GTK_WIDGET(bar_), 0);
   gtk_widget_show_all(GTK_WIDGET(bar_));
+  // The entry takes the keyboard focus as soon as the bar opens, and the key that opened it is
+  // released to the entry before GTK would realize it on the next frame.
+  gtk_widget_realize(GTK_WIDGET(entry_));
 
   g_signal_connect(entry_, "search-changed", G_CALLBACK(on_search_changed), this);
   g_signal_connect(entry_, "activate", G_CALLBACK(on_activate), this);

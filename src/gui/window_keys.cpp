@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace larkpost::gui {
 
@@ -28,24 +30,53 @@ unsigned key_modifiers(guint state) {
   return modifiers;
 }
 
+// The key's unshifted value in each layout group, the first group first.
+std::vector<unsigned> group_keyvals(GdkKeymap* keymap, guint16 keycode) {
+  GdkKeymapKey* keys = nullptr;
+  guint* keyvals = nullptr;
+  gint count = 0;
+  std::vector<std::pair<gint, unsigned>> by_group;
+  if (gdk_keymap_get_entries_for_keycode(keymap, keycode, &keys, &keyvals, &count)) {
+    for (gint i = 0; i < count; ++i) {
+      if (keys[i].level == 0) {
+        by_group.emplace_back(keys[i].group, keyvals[i]);
+      }
+    }
+    g_free(keys);
+    g_free(keyvals);
+  }
+  std::ranges::sort(by_group);
+  std::vector<unsigned> values;
+  values.reserve(by_group.size());
+  for (const auto& [group, keyval] : by_group) {
+    values.push_back(keyval);
+  }
+  return values;
+}
+
+// The letter at the key's place on a US keyboard when the layout gives it on no key at all.
+unsigned untypeable_us_letter(GdkKeymap* keymap, guint16 keycode) {
+  const unsigned letter = window::us_letter_at(keycode);
+  if (letter == 0) {
+    return 0;
+  }
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(keymap, letter, &keys, &count)) {
+    g_free(keys);
+    return count > 0 ? 0 : letter;
+  }
+  return letter;
+}
+
 std::optional<window::WindowAction> key_action(const GdkEventKey& event) {
-  const unsigned modifiers = key_modifiers(event.state);
-  if (auto action = window::action_for_key(event.keyval, modifiers)) {
-    return action;
-  }
-  if (event.group == 0) {
-    return std::nullopt;
-  }
-  // Under a layout without Latin letters, Ctrl+R is the key that gives "r" in the first layout,
-  // as in every other desktop program.
   GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event.window));
-  const auto state = static_cast<GdkModifierType>(event.state);
-  guint latin = 0;
-  if (!gdk_keymap_translate_keyboard_state(keymap, event.hardware_keycode, state, 0, &latin,
-                                           nullptr, nullptr, nullptr)) {
-    return std::nullopt;
-  }
-  return window::action_for_key(latin, modifiers);
+  const std::vector<unsigned> groups = group_keyvals(keymap, event.hardware_keycode);
+  return window::action_for_key(
+      {.keyval = event.keyval,
+       .modifiers = key_modifiers(event.state),
+       .group_keyvals = groups,
+       .untypeable_us_letter = untypeable_us_letter(keymap, event.hardware_keycode)});
 }
 
 // Keys the page handles never come back, so only the latest few are kept: enough presses and

@@ -281,6 +281,58 @@ class SlowPage(KeysTestCase):
                 self.assert_page_gets(app, "x", "x")
 
 
+# X keycodes of the physical keys, whatever the layout makes of them.
+KEYCODES = {"Control_L": 37, "R": 27, "F": 41, "Q": 24, "Escape": 9}
+
+
+def press_keycodes(*names):
+    """Presses the physical keys `names` together and lets them go, through XTest, the way a
+    keyboard does: the layout decides what they give."""
+    from Xlib import X, display
+    from Xlib.ext import xtest
+    connection = display.Display()
+    try:
+        for kind, order in ((X.KeyPress, names), (X.KeyRelease, reversed(names))):
+            for name in order:
+                xtest.fake_input(connection, kind, detail=KEYCODES[name])
+                connection.sync()
+    finally:
+        connection.close()
+
+
+class Layouts(KeysTestCase):
+    """Ctrl combinations stay on the keys marked with their letters under a layout without Latin
+    letters, alone ("ru") or with a Latin one in a later group ("ru,us")."""
+
+    def set_layout(self, layout):
+        subprocess.run(["setxkbmap", "-layout", layout], check=True, timeout=30)
+        self.addCleanup(subprocess.run, ["setxkbmap", "-layout", "us"], check=True, timeout=30)
+
+    def test_reload_find_and_quit_keys_under_each_layout(self):
+        for layout in ("us", "ru", "ru,us"):
+            with self.subTest(layout=layout):
+                self.set_layout(layout)
+                app = self.start_on("/")
+                before = len(self.origin.seen("/"))
+                app.eval("window.marker = 'before'")
+                press_keycodes("Control_L", "R")
+                wait_until(lambda: self.origin.seen("/")[before:], WAIT_TIMEOUT,
+                           what=f"GET / again after Ctrl+R under {layout}")
+                self.wait_for_page(app, "/", replacing="before")
+
+                press_keycodes("Control_L", "F")
+                wait_until(lambda: app.find_bar()["open"], WAIT_TIMEOUT,
+                           what=f"the find bar after Ctrl+F under {layout}")
+                press_keycodes("Escape")
+                wait_until(lambda: not app.find_bar()["open"], WAIT_TIMEOUT,
+                           what="the find bar to close")
+                self.assertEqual(self.page_keys(app), [], "the page saw keys meant for the window")
+
+                press_keycodes("Control_L", "Q")
+                self.assertEqual(app.wait(timeout=WAIT_TIMEOUT), 0)
+                self.assertEqual(app.stderr, "")
+
+
 class Ending(KeysTestCase):
     def test_quit_and_close_keys_end_the_program_as_closing_it_does(self):
         monitor = CallMonitor(self.bus, "org.freedesktop.DBus")
