@@ -7,13 +7,16 @@
 #include "core/instance/forwarded_command_line.h"
 #include "core/instance/name_claim.h"
 #include "core/update/certificate_paths.h"
+#include "core/window/dmabuf_renderer.h"
 #include "startup/application_id.h"
 #include "startup/fatal.h"
 #include "startup/shell_library.h"
 
 int main(int argc, char** argv) {
-  // Writes the environment, so it comes before the bus connection starts GDBus's worker thread.
+  // These write the environment, so they come before the bus connection starts GDBus's worker
+  // thread.
   larkpost::update::ensure_trusted_certificate_paths();
+  larkpost::window::disable_dmabuf_renderer_for_nvidia();
 
   auto claimed = larkpost::instance::claim_or_hand_over(
       larkpost::startup::kApplicationIdentifier, larkpost::instance::command_line(argc, argv));
