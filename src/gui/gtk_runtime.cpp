@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include <unistd.h>
 
 #include "core/bridge/invoke_key.h"
 #include "core/runtime/channel_store.h"
 #include "core/window/sandbox_decision.h"
+#include "gui/application_end.h"
 #include "gui/colour_scheme.h"
 #include "gui/dock_count.h"
 #include "gui/start_up_memory.h"
@@ -39,6 +41,8 @@ std::expected<void, std::string> GtkRuntime::start() {
   app_ = gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
   g_signal_connect(app_, "shutdown", G_CALLBACK(on_shutdown), this);
+  // A signal that comes during start-up is handled once the loop runs.
+  quit_on_termination_signals(app_);
   GError* error = nullptr;
   if (!g_application_register(G_APPLICATION(app_), nullptr, &error)) {
     std::string message = error->message;
@@ -87,7 +91,9 @@ std::expected<void, std::string> GtkRuntime::start() {
 }
 
 int GtkRuntime::run_loop() {
-  return g_application_run(G_APPLICATION(app_), 0, nullptr);
+  const int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
+  end_web_processes(std::exchange(web_, nullptr));
+  return status;
 }
 
 void GtkRuntime::on_activate(GtkApplication*, gpointer self) {

@@ -1,5 +1,6 @@
 #include "gui/kept_window_state.h"
 
+#include <utility>
 #include <vector>
 
 #include <gdk/gdkx.h>
@@ -13,10 +14,49 @@ namespace {
 
 constexpr const char* kDataKey = "larkpost-kept-window-state";
 
+// A change is written this long after it at the latest, so that a run that ends without closing
+// the window (the display lost, the process killed) keeps all but the last moment; a window being
+// dragged or resized costs one write a second.
+constexpr guint kWriteDelayMs = 1000;
+
 struct Kept {
+  Kept(std::filesystem::path file, const window::WindowState& state)
+      : file(std::move(file)), tracker(state), written(state) {}
+  ~Kept() {
+    if (pending_write != 0) {
+      g_source_remove(pending_write);
+    }
+  }
+  Kept(const Kept&) = delete;
+  Kept& operator=(const Kept&) = delete;
+
   std::filesystem::path file;
   window::WindowStateTracker tracker;
+  // The state the file holds, as far as this run knows.
+  window::WindowState written;
+  guint pending_write = 0;
 };
+
+void write(Kept& kept) {
+  if (window::write_window_state(kept.file, kept.tracker.kept())) {
+    kept.written = kept.tracker.kept();
+  }
+}
+
+gboolean on_write_due(gpointer data) {
+  auto* kept = static_cast<Kept*>(data);
+  kept->pending_write = 0;
+  if (kept->tracker.kept() != kept->written) {
+    write(*kept);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void changed(Kept& kept) {
+  if (kept.pending_write == 0 && kept.tracker.kept() != kept.written) {
+    kept.pending_write = g_timeout_add(kWriteDelayMs, on_write_due, &kept);
+  }
+}
 
 // Only X11 tells a window where it is, or lets it choose.
 bool knows_positions(GtkWindow* window) {
@@ -55,20 +95,28 @@ gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer data) {
     position.emplace();
     gtk_window_get_position(window, &position->x, &position->y);
   }
-  static_cast<Kept*>(data)->tracker.configured(width, height, position);
+  auto* kept = static_cast<Kept*>(data);
+  kept->tracker.configured(width, height, position);
+  changed(*kept);
   return FALSE;
 }
 
 gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   const GdkWindowState state = event->new_window_state;
-  static_cast<Kept*>(data)->tracker.state_changed((state & GDK_WINDOW_STATE_MAXIMIZED) != 0,
-                                                  (state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
+  auto* kept = static_cast<Kept*>(data);
+  kept->tracker.state_changed((state & GDK_WINDOW_STATE_MAXIMIZED) != 0,
+                              (state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
+  changed(*kept);
   return FALSE;
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
-  const auto* kept = static_cast<Kept*>(data);
-  (void)window::write_window_state(kept->file, kept->tracker.kept());
+  auto* kept = static_cast<Kept*>(data);
+  if (kept->pending_write != 0) {
+    g_source_remove(kept->pending_write);
+    kept->pending_write = 0;
+  }
+  write(*kept);
 }
 
 }  // namespace
@@ -98,7 +146,7 @@ bool keep_window_state(GtkWindow* window, const runtime::WindowConfig& config,
     placed = state.position.has_value() || state.maximized;
   }
 
-  auto* kept = new Kept{file, window::WindowStateTracker(state)};
+  auto* kept = new Kept(file, state);
   // The window owns the state, so no handler outlives it.
   g_object_set_data_full(G_OBJECT(window), kDataKey, kept,
                          [](gpointer data) { delete static_cast<Kept*>(data); });

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "gui/application_end.h"
+
 namespace larkpost::gui {
 
 namespace {
@@ -93,14 +95,8 @@ gboolean run_print_dialog(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-gboolean quit_application(gpointer data) {
-  // Every window goes as a closed one does, so the application ends as it does when its last
-  // window is closed.
-  GList* windows = g_list_copy(gtk_application_get_windows(GTK_APPLICATION(data)));
-  for (GList* window = windows; window != nullptr; window = window->next) {
-    gtk_widget_destroy(GTK_WIDGET(window->data));
-  }
-  g_list_free(windows);
+gboolean quit_when_idle(gpointer app) {
+  quit_application(GTK_APPLICATION(app));
   return G_SOURCE_REMOVE;
 }
 
@@ -279,8 +275,7 @@ bool WindowKeys::perform(window::WindowAction action) {
     case window::WindowAction::kQuit:
       if (GtkApplication* app = gtk_window_get_application(window_)) {
         // Destroying the windows ends this object too, so that waits until the key press is done.
-        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, quit_application, g_object_ref(app),
-                        g_object_unref);
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, quit_when_idle, g_object_ref(app), g_object_unref);
         return true;
       }
       return false;

@@ -5,6 +5,7 @@ network comes back."""
 import json
 import os
 import shutil
+import signal
 import stat
 import subprocess
 import tempfile
@@ -17,6 +18,7 @@ from gi.repository import Gio, GLib
 from harness import (ORIGIN, ORIGIN_PORT, SPLASH, STARTUP_TIMEOUT, WAIT_TIMEOUT, AppTestCase,
                      OriginServer, PrivateDisplay, geometry, quiet_window, wait_until, wm_state)
 from presence_fakes import FakeDock, FakeNetworkManager
+from test_instance import name_has_owner
 from test_splash import WithoutService
 
 APP_URI = "application://larkpost-desktop.desktop"
@@ -228,6 +230,44 @@ class WindowState(AppTestCase):
         self.settle(window, lambda g: g == left_at, f"the window restored to {left_at}")
         self.close(app, window)
         self.assertFalse(self.kept()["maximized"])
+
+    def kept_size(self):
+        """The size in the state file, or None while there is none."""
+        try:
+            kept = self.kept()
+        except (OSError, ValueError):
+            return None
+        return kept["width"], kept["height"]
+
+    def test_a_signal_ends_the_program_as_closing_it_does_and_a_kill_keeps_the_last_change(self):
+        for number, (name, signal_number) in enumerate(
+                [("SIGTERM", signal.SIGTERM), ("SIGINT", signal.SIGINT),
+                 ("SIGHUP", signal.SIGHUP)]):
+            with self.subTest(name):
+                app, window = self.start()
+                size = (1300 + 10 * number, 850)
+                xdotool("windowsize", window, *size)
+                # Written with the window still open, within a second of the change.
+                wait_until(lambda: self.kept_size() == size, WAIT_TIMEOUT,
+                           what=lambda: f"{size} kept, last {self.kept_size()}")
+                size = (1400 + 10 * number, 870)
+                xdotool("windowsize", window, *size)
+                self.settle(window, lambda g: g[2:] == size, f"the window at {size}")
+
+                os.kill(app.process.pid, signal_number)
+                self.assertEqual(app.wait(timeout=WAIT_TIMEOUT), 0)
+                self.assertEqual(app.stderr, "")
+                self.assertEqual(self.kept_size(), size)
+                self.assertFalse(name_has_owner(self.bus), "the single-instance name is kept")
+
+        # Killed, or with its display gone, the program writes nothing as it ends: the change it
+        # wrote a moment after it was made is what stays.
+        app, window = self.start()
+        xdotool("windowsize", window, 1500, 900)
+        wait_until(lambda: self.kept_size() == (1500, 900), WAIT_TIMEOUT,
+                   what=lambda: f"1500 x 900 kept, last {self.kept_size()}")
+        app.kill()
+        self.assertEqual(self.kept_size(), (1500, 900))
 
     def test_a_damaged_or_outsized_state_gives_a_window_that_fits(self):
         os.makedirs(os.path.dirname(self.state_file))
