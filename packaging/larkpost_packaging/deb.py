@@ -3,6 +3,7 @@ dpkg-shlibdeps reads off the program and its window-shell library."""
 
 import hashlib
 import os
+import shutil
 import subprocess
 import tempfile
 import textwrap
@@ -18,6 +19,13 @@ RUN_TIME_DEPENDS = ("libayatana-appindicator3-1 | libappindicator3-1, libarchive
 SECTION = "mail"
 # The spell checker falls back to the en_US dictionary.
 RECOMMENDS = "hunspell-en-us"
+
+
+# The AppArmor profile the maintainer scripts install where the system's AppArmor knows its rule.
+APPARMOR_PROFILE = f"usr/share/{tree.PACKAGE_NAME}/apparmor/{tree.PACKAGE_NAME}"
+APPARMOR_PROFILE_SOURCE = os.path.join(tree.PACKAGING, "apparmor", tree.PACKAGE_NAME)
+MAINTAINER_SCRIPTS = ("postinst", "postrm")
+MAINTAINER_SCRIPTS_SOURCE = os.path.join(tree.PACKAGING, "deb")
 
 
 def file_name(version: str) -> str:
@@ -53,11 +61,19 @@ def _md5sums(root: str) -> str:
 
 
 def build(root: str, version: str, out_dir: str) -> str:
-    """Writes the package for the staged `root` into `out_dir` and returns its path."""
+    """Adds the AppArmor profile and the maintainer scripts to the staged `root`, writes the
+    package into `out_dir` and returns its path."""
+    tree.place(APPARMOR_PROFILE_SOURCE, root, APPARMOR_PROFILE, 0o644)
+    for directory, _, _ in os.walk(root):
+        os.chmod(directory, 0o755)
     program_files = (os.path.join(root, tree.BINARY), os.path.join(root, tree.LIBRARY),
                      os.path.join(root, tree.STEP))
     control_dir = os.path.join(root, "DEBIAN")
     os.makedirs(control_dir, mode=0o755, exist_ok=True)
+    for script in MAINTAINER_SCRIPTS:
+        shutil.copyfile(os.path.join(MAINTAINER_SCRIPTS_SOURCE, script),
+                        os.path.join(control_dir, script))
+        os.chmod(os.path.join(control_dir, script), 0o755)
     with open(os.path.join(control_dir, "control"), "w") as control:
         control.write(
             f"Package: {tree.PACKAGE_NAME}\n"

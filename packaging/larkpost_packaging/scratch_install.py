@@ -8,6 +8,7 @@ import subprocess
 from .failure import PackagingError
 
 HOST_DPKG_STATUS = "/var/lib/dpkg/status"
+DPKG_ADMIN = os.path.join("var", "lib", "dpkg")
 
 
 def _run(command: list[str], package: str) -> None:
@@ -18,18 +19,30 @@ def _run(command: list[str], package: str) -> None:
         raise PackagingError(f"{package} does not install: " + "\n".join(errors))
 
 
+def _dpkg(root: str) -> list[str]:
+    """dpkg acting on `root`. The maintainer scripts run outside it, with DPKG_ROOT naming it, as
+    the scratch root has no shell of its own to run them in."""
+    command = ["dpkg", f"--instdir={root}", f"--admindir={os.path.join(root, DPKG_ADMIN)}",
+               "--log=/dev/null", "--force-script-chrootless"]
+    if os.geteuid() != 0:
+        command.append("--force-not-root")
+    return command
+
+
 def install_deb(package: str, root: str) -> None:
     """dpkg installs into `root` with a database that starts as a copy of this machine's, so the
     package's dependencies are checked against what is really installed here."""
-    admin = os.path.join(root, "var", "lib", "dpkg")
+    admin = os.path.join(root, DPKG_ADMIN)
     for name in ("info", "updates", "triggers"):
         os.makedirs(os.path.join(admin, name), exist_ok=True)
     shutil.copyfile(HOST_DPKG_STATUS, os.path.join(admin, "status"))
     open(os.path.join(admin, "available"), "w").close()
-    command = ["dpkg", f"--instdir={root}", f"--admindir={admin}", "--log=/dev/null"]
-    if os.geteuid() != 0:
-        command.append("--force-not-root")
-    _run(command + ["-i", package], package)
+    _run(_dpkg(root) + ["-i", package], package)
+
+
+def remove_deb(name: str, root: str, purge: bool = False) -> None:
+    """Removes (or purges) the package `name` that install_deb installed into `root`."""
+    _run(_dpkg(root) + ["--purge" if purge else "--remove", name], name)
 
 
 def install_rpm(package: str, root: str) -> None:

@@ -53,7 +53,8 @@ def _target(root: str, relative: str) -> str:
     return target
 
 
-def _place(source: str, root: str, relative: str, mode: int) -> str:
+def place(source: str, root: str, relative: str, mode: int) -> str:
+    """Copies `source` to `relative` under `root` with `mode`, making its directories."""
     target = _target(root, relative)
     shutil.copyfile(source, target)
     os.chmod(target, mode)
@@ -82,13 +83,13 @@ def stage(build_dir: str, root: str, letters: str) -> None:
     that the only copy of the marker text is the one the program reads."""
     binary = os.path.join(build_dir, PACKAGE_NAME)
     library = os.path.join(build_dir, LIBRARY_NAME)
-    target = _place(binary, root, BINARY, 0o755)
+    target = place(binary, root, BINARY, 0o755)
     subprocess.run(["strip", "--strip-unneeded", target], check=True)
-    subprocess.run(["strip", "--strip-unneeded", _place(library, root, LIBRARY, 0o644)],
+    subprocess.run(["strip", "--strip-unneeded", place(library, root, LIBRARY, 0o644)],
                    check=True)
     subprocess.run(["strip", "--strip-unneeded",
-                    _place(os.path.join(build_dir, STEP_NAME), root, STEP, 0o755)], check=True)
-    _place(POLICY_SOURCE, root, POLICY, 0o644)
+                    place(os.path.join(build_dir, STEP_NAME), root, STEP, 0o755)], check=True)
+    place(POLICY_SOURCE, root, POLICY, 0o644)
     if letters == marker.BUILD_LETTERS:
         with open(target, "rb") as file:
             marker.expect_letters(file.read(), letters, binary)
@@ -98,9 +99,9 @@ def stage(build_dir: str, root: str, letters: str) -> None:
         icon = build_icon(build_dir, size)
         if not os.path.isfile(icon):
             raise PackagingError(f"{icon} does not exist; build the program first")
-        _place(icon, root, relative, 0o644)
-    _place(DESKTOP_ENTRY_SOURCE, root, DESKTOP_ENTRY, 0o644)
-    _place(COPYRIGHT_SOURCE, root, COPYRIGHT, 0o644)
+        place(icon, root, relative, 0o644)
+    place(DESKTOP_ENTRY_SOURCE, root, DESKTOP_ENTRY, 0o644)
+    place(COPYRIGHT_SOURCE, root, COPYRIGHT, 0o644)
     _place_compressed(MANUAL_PAGE_SOURCE, root, MANUAL_PAGE)
     _place_compressed(CHANGELOG_SOURCE, root, CHANGELOG)
     for directory, _, _ in os.walk(root):

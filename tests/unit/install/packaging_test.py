@@ -5,6 +5,7 @@ read, and a program whose marker is not the build's "DEB" marker never becomes a
 import os
 import re
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -165,6 +166,87 @@ class PackagingTest(unittest.TestCase):
         self.assertEqual(built.returncode, 1)
         self.assertIn("build the program first", built.stderr)
         self.assertFalse(os.path.exists(os.path.join(self.out, rpm.file_name(VERSION))))
+
+
+# Records each call's arguments, one call a line, beside itself.
+STAND_IN_PARSER = """#!/bin/sh
+echo "$*" >> "$(dirname "$0")/calls"
+"""
+
+
+class AppArmorProfile(unittest.TestCase):
+    """The .deb's maintainer scripts in a scratch root, with a stand-in apparmor_parser."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.TemporaryDirectory()
+        build = make_build_dir(cls.scratch.name, [b"__LARKPOST_PACKAGE_KIND_DEB"])
+        built = run(BUILD_PACKAGES, "--build-dir", build, "--out",
+                    os.path.join(cls.scratch.name, "out"), "--format", "deb")
+        assert built.returncode == 0, built.stderr
+        cls.package = built.stdout.strip()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.scratch.cleanup()
+
+    def make_root(self, apparmor_abi_4: bool) -> str:
+        root = tempfile.mkdtemp(dir=self.scratch.name)
+        parser = os.path.join(root, "usr", "sbin", "apparmor_parser")
+        os.makedirs(os.path.dirname(parser))
+        with open(parser, "w") as file:
+            file.write(STAND_IN_PARSER)
+        os.chmod(parser, 0o755)
+        abi = os.path.join(root, "etc", "apparmor.d", "abi")
+        os.makedirs(abi)
+        if apparmor_abi_4:
+            open(os.path.join(abi, "4.0"), "w").close()
+        return root
+
+    def parser_calls(self, root: str) -> list[str]:
+        try:
+            with open(os.path.join(root, "usr", "sbin", "calls")) as file:
+                return file.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def test_installed_and_loaded_where_apparmor_knows_userns_and_taken_back_on_removal(self):
+        for purge in (False, True):
+            with self.subTest(purge=purge):
+                root = self.make_root(apparmor_abi_4=True)
+                profile = os.path.join(root, "etc", "apparmor.d", tree.PACKAGE_NAME)
+                cache = os.path.join(root, "var", "cache", "apparmor", "0a1b2c3d.0")
+                os.makedirs(cache)
+                open(os.path.join(cache, tree.PACKAGE_NAME), "w").close()
+
+                scratch_install.install(self.package, root)
+
+                with open(profile) as installed, open(deb.APPARMOR_PROFILE_SOURCE) as source:
+                    text = installed.read()
+                    self.assertEqual(text, source.read())
+                self.assertIn("abi <abi/4.0>,", text)
+                self.assertRegex(text, r"\nprofile larkpost-desktop /usr/bin/larkpost-desktop "
+                                       r"flags=\(unconfined\) \{\n\s+userns,\n")
+                self.assertIn("include if exists <local/larkpost-desktop>", text)
+                self.assertEqual(stat.S_IMODE(os.stat(profile).st_mode), 0o644)
+                self.assertEqual(self.parser_calls(root), [f"-r -T -W {profile}"])
+
+                scratch_install.remove_deb(tree.PACKAGE_NAME, root, purge=purge)
+
+                self.assertFalse(os.path.exists(profile))
+                self.assertEqual(self.parser_calls(root)[1:], [f"-R {profile}"])
+                self.assertEqual(os.path.exists(os.path.join(cache, tree.PACKAGE_NAME)), not purge)
+
+    def test_left_out_where_apparmor_does_not_know_the_rule(self):
+        root = self.make_root(apparmor_abi_4=False)
+
+        scratch_install.install(self.package, root)
+
+        self.assertEqual(os.listdir(os.path.join(root, "etc", "apparmor.d")), ["abi"])
+        self.assertEqual(self.parser_calls(root), [])
+        self.assertTrue(os.path.isfile(os.path.join(root, deb.APPARMOR_PROFILE)))
+        scratch_install.remove_deb(tree.PACKAGE_NAME, root, purge=True)
+        self.assertEqual(self.parser_calls(root), [])
 
 
 if __name__ == "__main__":

@@ -56,9 +56,10 @@ TEST(RealDebPackage, PkexecInstallsItIntoAScratchRoot) {
   prepare_dpkg_database(admin);
   StandInTools tools;
   // pkexec, in place of the privileged step it is given (step, kind, version, file name,
-  // signature, package file), installs the package file with dpkg into the scratch root.
+  // signature, package file), installs the package file with dpkg into the scratch root; the
+  // package's scripts run outside it, with DPKG_ROOT naming it.
   tools.add_running("pkexec", "dpkg --instdir='" + root + "' --admindir='" + admin +
-                                  "' --log=/dev/null" +
+                                  "' --log=/dev/null --force-script-chrootless" +
                                   (geteuid() != 0 ? " --force-not-root" : "") +
                                   " --refuse-downgrade -i \"$6\" 2>'" + dpkg_errors + "'");
   InstallEnvironment environment;
