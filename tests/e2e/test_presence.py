@@ -240,9 +240,13 @@ class WindowState(AppTestCase):
         return kept["width"], kept["height"]
 
     def test_a_signal_ends_the_program_as_closing_it_does_and_a_kill_keeps_the_last_change(self):
-        for number, (name, signal_number) in enumerate(
-                [("SIGTERM", signal.SIGTERM), ("SIGINT", signal.SIGINT),
-                 ("SIGHUP", signal.SIGHUP)]):
+        # A session that ends signals every process of it, as a terminal does on Ctrl+C or when
+        # it closes; `kill` signals the program alone.
+        cases = [("SIGTERM to the session", signal.SIGTERM, os.killpg),
+                 ("SIGINT to the session", signal.SIGINT, os.killpg),
+                 ("SIGHUP to the session", signal.SIGHUP, os.killpg),
+                 ("SIGTERM to the program", signal.SIGTERM, os.kill)]
+        for number, (name, signal_number, send) in enumerate(cases):
             with self.subTest(name):
                 app, window = self.start()
                 size = (1300 + 10 * number, 850)
@@ -254,7 +258,7 @@ class WindowState(AppTestCase):
                 xdotool("windowsize", window, *size)
                 self.settle(window, lambda g: g[2:] == size, f"the window at {size}")
 
-                os.kill(app.process.pid, signal_number)
+                send(app.process.pid, signal_number)
                 self.assertEqual(app.wait(timeout=WAIT_TIMEOUT), 0)
                 self.assertEqual(app.stderr, "")
                 self.assertEqual(self.kept_size(), size)
