@@ -44,9 +44,17 @@ class UpdateTestCase(AppTestCase):
     def stop(self, app):
         """Ends the program, which must still be running, and returns (stdout, stderr). It is
         ended with SIGTERM rather than by closing its window: what the update task printed is
-        what matters here, and closing is the start-up tests' concern."""
+        what matters here, and closing is the start-up tests' concern. The signal goes to the
+        program alone, as WebKit aborts when a web process it is still starting is killed; what
+        it leaves running (a pkexec the test holds) is killed with its session once it has
+        ended."""
         self.assertIsNone(app.process.poll(), "the program ended on its own")
-        os.killpg(app.process.pid, signal.SIGTERM)
+        os.kill(app.process.pid, signal.SIGTERM)
+        app.process.wait(timeout=WAIT_TIMEOUT)
+        try:
+            os.killpg(app.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         app.wait(timeout=WAIT_TIMEOUT)
         return app.stdout, app.stderr
 
