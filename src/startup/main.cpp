@@ -1,11 +1,9 @@
 // The process that starts. It runs on GLib and GIO alone: a later launch hands its command line to
 // the running instance and ends here without loading the window toolkit, and only the owner of the
 // single-instance name opens the window-shell library, which holds the rest of the program.
-#include <filesystem>
-#include <system_error>
-
 #include "core/instance/forwarded_command_line.h"
 #include "core/instance/name_claim.h"
+#include "core/support/program_path.h"
 #include "core/update/certificate_paths.h"
 #include "core/window/dmabuf_renderer.h"
 #include "startup/application_id.h"
@@ -24,8 +22,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  std::error_code unreadable;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", unreadable);
+  // An unreadable path leaves the candidates relative to the working directory; the error then
+  // names where the library was looked for.
+  const auto program = larkpost::support::running_executable_path().value_or("");
   auto run_owner =
       larkpost::startup::open_shell_library(larkpost::startup::shell_library_candidates(program));
   if (!run_owner) {

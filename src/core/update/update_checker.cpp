@@ -3,10 +3,10 @@
 #include <exception>
 #include <new>
 
+#include "core/support/program_path.h"
 #include "core/update/endpoint_template.h"
 #include "core/update/json_document.h"
 #include "core/update/platform_selection.h"
-#include "core/update/program_path.h"
 #include "core/update/request_headers.h"
 
 namespace larkpost::update {
@@ -58,7 +58,7 @@ std::expected<UpdateChecker, UpdateError> UpdateChecker::create(const UpdateConf
   if (!version) {
     return fail(std::move(version.error()));
   }
-  auto executable = running_executable_path();
+  auto executable = support::running_executable_path();
   if (!executable) {
     return fail(std::move(executable.error()));
   }

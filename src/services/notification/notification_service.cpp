@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/runtime/command_args.h"
-#include "services/notification/executable_name.h"
+#include "core/support/program_path.h"
 #include "services/notification/notification_options.h"
 #include "services/notification/notification_script.h"
 #include "services/notification/notify_call.h"
@@ -19,7 +19,8 @@ namespace {
 // is dropped.
 void send_in_background(const runtime::AppHandle& app, const NotificationOptions& options) {
   app.spawn([](std::string) {},
-            [call = build_notify_call(options, executable_file_name(), app.config().product_name)] {
+            [call = build_notify_call(options, support::running_executable_name(),
+                                      app.config().product_name)] {
               if (auto address = session_bus_address()) {
                 (void)send_notify(call, *address);
               }

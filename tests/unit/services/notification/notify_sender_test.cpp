@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/support/program_path.h"
 #include "notification_bus.h"
-#include "services/notification/executable_name.h"
 #include "services/notification/notification_options.h"
 #include "support/temp_dir.h"
 
@@ -17,8 +17,8 @@ using testing::PrivateBus;
 using testing::RecordingNotificationServer;
 
 NotifyCall call_for(const nlohmann::json& options) {
-  return build_notify_call(decode_notification_options(options).value(), executable_file_name(),
-                           "Larkpost");
+  return build_notify_call(decode_notification_options(options).value(),
+                           support::running_executable_name(), "Larkpost");
 }
 
 class NotifySender : public ::testing::Test {
