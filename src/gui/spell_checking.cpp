@@ -1,9 +1,9 @@
 #include "gui/spell_checking.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/support/environment.h"
 #include "core/window/spell_languages.h"
 
 namespace larkpost::gui {
@@ -11,12 +11,8 @@ namespace larkpost::gui {
 namespace {
 
 void check_spelling(WebKitWebContext* web) {
-  const std::vector<std::string> languages = window::spell_checking_languages(
-      [](std::string_view name) -> std::optional<std::string> {
-        const char* value = g_getenv(std::string(name).c_str());
-        return value == nullptr ? std::nullopt : std::optional<std::string>(value);
-      },
-      "/");
+  const std::vector<std::string> languages =
+      window::spell_checking_languages(support::process_environment(), "/");
   std::vector<const gchar*> names;
   for (const std::string& language : languages) {
     names.push_back(language.c_str());

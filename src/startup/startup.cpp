@@ -1,7 +1,5 @@
 #include "startup/startup.h"
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "core/instance/forwarded_command_line.h"
 #include "core/instance/second_instance_handler.h"
 #include "core/instance/single_instance_guard.h"
+#include "core/support/environment.h"
 #include "core/window/window_state_file.h"
 #include "gui/shell.h"
 #include "services/notification/notification_service.h"
@@ -41,21 +40,12 @@ void setup(const runtime::AppHandle& app) {
   services::updater::start_background_update(app);
 }
 
-namespace {
-
-std::optional<std::string_view> environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
-}
-
-}  // namespace
-
 gui::DesktopPresence desktop_presence() {
   return {
       .service_origin = service_origin_from_environment(),
       .desktop_entry = "larkpost-desktop.desktop",
-      .window_state_file = window::window_state_file(environment("XDG_STATE_HOME"),
-                                                     environment("HOME"), kApplicationIdentifier),
+      .window_state_file =
+          window::window_state_file(support::process_environment(), kApplicationIdentifier),
   };
 }
 

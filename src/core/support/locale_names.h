@@ -1,15 +1,11 @@
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-namespace larkpost::support {
+#include "core/support/environment.h"
 
-// Reads one environment variable; nothing when it is unset.
-using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
+namespace larkpost::support {
 
 // The locales the user's environment names, most preferred first: each ":"-separated part of
 // LANGUAGE, then LC_ALL, LC_MESSAGES and LANG, skipping variables that are unset or empty. Each

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/support/base_directories.h"
+
 namespace larkpost::window {
 
 namespace {
@@ -10,15 +12,7 @@ namespace {
 std::vector<std::filesystem::path> dictionary_directories(const support::EnvLookup& env,
                                                           const std::filesystem::path& root) {
   std::vector<std::filesystem::path> directories;
-  std::optional<std::string> config = env("XDG_CONFIG_HOME");
-  if (!config || !config->starts_with('/')) {
-    if (std::optional<std::string> home = env("HOME"); home && home->starts_with('/')) {
-      config = *home + "/.config";
-    } else {
-      config.reset();
-    }
-  }
-  if (config) {
+  if (auto config = support::user_directory(support::UserDirectory::config, env)) {
     directories.push_back(std::filesystem::path(*config) / "enchant" / "hunspell");
   }
   directories.push_back(root / "usr" / "share" / "hunspell");

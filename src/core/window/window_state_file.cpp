@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/support/base_directories.h"
 #include "core/support/os_error.h"
 #include "core/window/owner_only.h"
 
@@ -32,18 +33,13 @@ bool write_all(int fd, std::string_view text) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> window_state_file(
-    std::optional<std::string_view> xdg_state_home, std::optional<std::string_view> home,
-    std::string_view identifier) {
-  std::filesystem::path base;
-  if (xdg_state_home && !xdg_state_home->empty() && xdg_state_home->front() == '/') {
-    base = *xdg_state_home;
-  } else if (home && !home->empty() && home->front() == '/') {
-    base = std::filesystem::path(*home) / ".local" / "state";
-  } else {
+std::optional<std::filesystem::path> window_state_file(const support::EnvLookup& env,
+                                                       std::string_view identifier) {
+  auto base = support::user_directory(support::UserDirectory::state, env);
+  if (!base) {
     return std::nullopt;
   }
-  return base / identifier / "window-state.json";
+  return std::filesystem::path(*base) / identifier / "window-state.json";
 }
 
 std::expected<WindowState, std::string> read_window_state(const std::filesystem::path& file) {

@@ -6,16 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/support/environment.h"
 #include "core/window/window_state.h"
 
 namespace larkpost::window {
 
 // Where the main window's state is kept: "window-state.json" in the directory named `identifier`
-// under XDG_STATE_HOME (`xdg_state_home`) when that is an absolute path, otherwise under HOME's
-// ".local/state". Nothing when neither gives an absolute path.
-[[nodiscard]] std::optional<std::filesystem::path> window_state_file(
-    std::optional<std::string_view> xdg_state_home, std::optional<std::string_view> home,
-    std::string_view identifier);
+// in the user's state directory (support::user_directory). Nothing when that is not known.
+[[nodiscard]] std::optional<std::filesystem::path> window_state_file(const support::EnvLookup& env,
+                                                                     std::string_view identifier);
 
 // The state kept in `file`. Fails with "cannot read {path}: {reason}" or "damaged window state".
 [[nodiscard]] std::expected<WindowState, std::string> read_window_state(

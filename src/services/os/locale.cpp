@@ -8,7 +8,7 @@ namespace larkpost::services::os {
 
 // Only the first name in the ordered list of candidates is answered, and it can never be a
 // duplicate, so the first usable variable decides.
-std::optional<std::string> first_locale(const EnvLookup& env) {
+std::optional<std::string> first_locale(const support::EnvLookup& env) {
   std::vector<std::string> names = support::locale_names(env);
   if (names.empty()) {
     return std::nullopt;

@@ -1,9 +1,9 @@
 #include "services/os/os_service.h"
 
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
+#include "core/support/environment.h"
 #include "core/support/program_lookup.h"
 #include "services/os/distro_detection.h"
 #include "services/os/locale.h"
@@ -15,15 +15,8 @@ namespace larkpost::services::os {
 
 namespace {
 
-std::optional<std::string> process_env(std::string_view name) {
-  if (const char* value = std::getenv(std::string(name).c_str())) {
-    return value;
-  }
-  return std::nullopt;
-}
-
 void locale(const runtime::AppHandle&, const runtime::CommandCall&, const runtime::Reply& reply) {
-  std::optional<std::string> locale = first_locale(process_env);
+  std::optional<std::string> locale = first_locale(support::process_environment());
   reply.ok(locale ? nlohmann::json(*locale) : nlohmann::json(nullptr));
 }
 

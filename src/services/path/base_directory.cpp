@@ -2,36 +2,31 @@
 
 #include <utility>
 
+#include "core/support/base_directories.h"
+
 namespace larkpost::services::path {
 
 namespace {
 
-std::optional<std::string> absolute_var(const EnvLookup& env, std::string_view name) {
-  auto value = env(name);
-  if (!value || !value->starts_with('/')) {
-    return std::nullopt;
+constexpr std::string_view kNoHome = "the home directory is not known";
+
+std::expected<std::string, std::string> known(std::optional<std::string> directory,
+                                              std::string_view unknown) {
+  if (!directory) {
+    return std::unexpected(std::string(unknown));
   }
-  return value;
+  return std::move(*directory);
 }
 
-std::expected<std::string, std::string> home(const EnvLookup& env) {
-  if (auto dir = absolute_var(env, "HOME")) {
-    return std::move(*dir);
-  }
-  return std::unexpected("the home directory is not known");
-}
-
-// An XDG user directory: the variable when it is absolute, otherwise `fallback` under HOME.
-std::expected<std::string, std::string> xdg_home(const EnvLookup& env, std::string_view var,
-                                                 std::string_view fallback) {
-  if (auto dir = absolute_var(env, var)) {
-    return std::move(*dir);
-  }
-  auto dir = home(env);
+// The application's own directory inside a user directory.
+std::expected<std::string, std::string> for_app(std::optional<std::string> directory,
+                                                std::string_view identifier,
+                                                std::string_view unknown) {
+  auto dir = known(std::move(directory), unknown);
   if (!dir) {
     return dir;
   }
-  return *dir + "/" + std::string(fallback);
+  return *dir + "/" + std::string(identifier);
 }
 
 }  // namespace
@@ -45,31 +40,25 @@ std::optional<BaseDirectory> base_directory_from_number(std::uint64_t number) {
 
 std::expected<std::string, std::string> base_directory_path(BaseDirectory directory,
                                                             std::string_view identifier,
-                                                            const EnvLookup& env) {
-  // The application's own directory inside a user directory.
-  const auto for_app =
-      [&](std::expected<std::string, std::string> dir) -> std::expected<std::string, std::string> {
-    if (!dir) {
-      return dir;
-    }
-    return *dir + "/" + std::string(identifier);
-  };
+                                                            const support::EnvLookup& env) {
+  using support::UserDirectory;
   switch (directory) {
     case BaseDirectory::cache:
-      return for_app(xdg_home(env, "XDG_CACHE_HOME", ".cache"));
+      return for_app(support::user_directory(UserDirectory::cache, env), identifier, kNoHome);
     case BaseDirectory::config:
-      return for_app(xdg_home(env, "XDG_CONFIG_HOME", ".config"));
+      return for_app(support::user_directory(UserDirectory::config, env), identifier, kNoHome);
     case BaseDirectory::data:
-      return for_app(xdg_home(env, "XDG_DATA_HOME", ".local/share"));
+      return for_app(support::user_directory(UserDirectory::data, env), identifier, kNoHome);
     case BaseDirectory::home:
-      return home(env);
+      return known(support::home_directory(env), kNoHome);
     case BaseDirectory::runtime:
-      if (auto dir = absolute_var(env, "XDG_RUNTIME_DIR")) {
-        return for_app(std::move(*dir));
-      }
-      return std::unexpected("the runtime directory is not known");
+      return for_app(support::runtime_directory(env), identifier,
+                     "the runtime directory is not known");
     case BaseDirectory::temp:
-      return absolute_var(env, "TMPDIR").value_or("/tmp");
+      if (auto temp = env("TMPDIR"); temp && temp->starts_with('/')) {
+        return std::move(*temp);
+      }
+      return "/tmp";
   }
   std::unreachable();
 }

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/support/environment.h"
 
 namespace larkpost::services::path {
 
@@ -22,15 +23,12 @@ enum class BaseDirectory : std::uint8_t {
 
 [[nodiscard]] std::optional<BaseDirectory> base_directory_from_number(std::uint64_t number);
 
-// Reads one environment variable; nothing when it is unset.
-using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
-
-// Where `directory` lies for the application `identifier`, after the XDG base-directory rules:
-// XDG_CACHE_HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR when they hold absolute
-// paths, otherwise HOME's ".cache", ".config" and ".local/share"; TMPDIR, otherwise "/tmp".
+// Where `directory` lies for the application `identifier`: the user's directories as
+// support::user_directory and support::runtime_directory give them; TMPDIR when absolute,
+// otherwise "/tmp".
 // Fails with "the home directory is not known" or "the runtime directory is not known" when the
 // variables that would give the directory are unset or relative.
 [[nodiscard]] std::expected<std::string, std::string> base_directory_path(
-    BaseDirectory directory, std::string_view identifier, const EnvLookup& env);
+    BaseDirectory directory, std::string_view identifier, const support::EnvLookup& env);
 
 }  // namespace larkpost::services::path

@@ -1,6 +1,5 @@
 #include "services/path/path_service.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -130,12 +129,7 @@ class PathService final : public runtime::Service {
 
 PathEnvironment process_path_environment() {
   return {
-      .env = [](std::string_view name) -> std::optional<std::string> {
-        if (const char* value = std::getenv(std::string(name).c_str())) {
-          return value;
-        }
-        return std::nullopt;
-      },
+      .env = support::process_environment(),
       .working_directory = []() -> std::expected<std::string, std::string> {
         std::error_code error;
         auto cwd = std::filesystem::current_path(error);

@@ -13,7 +13,7 @@ namespace larkpost::services::path {
 // What the path service reads of the process: environment variables for the base directories,
 // and the working directory that "resolve" starts from.
 struct PathEnvironment {
-  EnvLookup env;
+  support::EnvLookup env;
   std::function<std::expected<std::string, std::string>()> working_directory;
 };
 

@@ -145,7 +145,7 @@ TEST(WindowState, KeepsTheSizeToReturnToAndNeverFullScreen) {
 
 TEST(WindowStateFile, LivesInTheApplicationsStateDirectory) {
   struct Case {
-    std::optional<std::string_view> xdg_state_home, home;
+    std::optional<std::string> xdg_state_home, home;
     std::optional<std::filesystem::path> file;
   };
   const Case cases[] = {
@@ -157,7 +157,10 @@ TEST(WindowStateFile, LivesInTheApplicationsStateDirectory) {
       {std::nullopt, "relative", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(window_state_file(c.xdg_state_home, c.home, "com.example.app"), c.file)
+    const support::EnvLookup env = [&c](std::string_view name) {
+      return name == "XDG_STATE_HOME" ? c.xdg_state_home : name == "HOME" ? c.home : std::nullopt;
+    };
+    EXPECT_EQ(window_state_file(env, "com.example.app"), c.file)
         << c.xdg_state_home.value_or("(unset)") << " " << c.home.value_or("(unset)");
   }
 }

@@ -25,7 +25,7 @@ TEST(FirstLocale, TakesTheFirstUsableVariable) {
       {{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "fr_CA"}}, "fr-CA"},
   };
   for (const Case& c : cases) {
-    EnvLookup env = [&c](std::string_view name) -> std::optional<std::string> {
+    support::EnvLookup env = [&c](std::string_view name) -> std::optional<std::string> {
       auto found = c.env.find(name);
       return found == c.env.end() ? std::nullopt : std::optional(found->second);
     };
