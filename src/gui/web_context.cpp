@@ -2,18 +2,32 @@
 
 #include <string>
 
+#include "core/support/base_directories.h"
 #include "gui/asset_scheme.h"
 #include "gui/website_data.h"
 
 namespace larkpost::gui {
 
+namespace {
+
+// The application's directory in one of the user's directories; "" when the user has no home
+// directory at all, and WebKit then keeps that data in memory for the run.
+std::string app_directory(support::UserDirectory directory, const support::EnvLookup& env,
+                          const std::string& identifier) {
+  auto base = support::user_directory(directory, env);
+  return base ? *base + "/" + identifier : std::string();
+}
+
+}  // namespace
+
 WebKitWebContext* create_web_context(const runtime::Context& context, bool sandboxed) {
   const std::string& id = context.config.identifier;
-  gchar* data_dir = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
-  gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr);
+  const support::EnvLookup env = support::with_account_home(support::process_environment());
+  const std::string data_dir = app_directory(support::UserDirectory::data, env, id);
+  const std::string cache_dir = app_directory(support::UserDirectory::cache, env, id);
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
-  g_free(cache_dir);
+      "base-data-directory", data_dir.empty() ? nullptr : data_dir.c_str(), "base-cache-directory",
+      cache_dir.empty() ? nullptr : cache_dir.c_str(), nullptr);
 
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
@@ -21,8 +35,9 @@ WebKitWebContext* create_web_context(const runtime::Context& context, bool sandb
   // and script messages, both answered in this process, and WebKit mounts what rendering needs
   // (fonts, display, GPU) itself. Nothing of HOME is visible to web processes.
   webkit_web_context_set_sandbox_enabled(web, sandboxed);
-  keep_cookies(web, data_dir);
-  g_free(data_dir);
+  if (!data_dir.empty()) {
+    keep_cookies(web, data_dir);
+  }
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
   webkit_security_manager_register_uri_scheme_as_secure(security, kAssetScheme);

@@ -1,7 +1,11 @@
 #include "core/support/base_directories.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace larkpost::support {
 
@@ -34,7 +38,31 @@ DirectoryRule rule_for(UserDirectory directory) {
   std::unreachable();
 }
 
+std::optional<std::string> account_home_directory() {
+  const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+      found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+    return std::nullopt;
+  }
+  return std::string(found->pw_dir);
+}
+
 }  // namespace
+
+EnvLookup with_account_home(EnvLookup env) {
+  return [env = std::move(env)](std::string_view name) -> std::optional<std::string> {
+    if (name != "HOME") {
+      return env(name);
+    }
+    if (auto home = absolute_value(env, "HOME")) {
+      return home;
+    }
+    return account_home_directory();
+  };
+}
 
 std::optional<std::string> home_directory(const EnvLookup& env) {
   return absolute_value(env, "HOME");

@@ -16,6 +16,11 @@ namespace larkpost::support {
 // HOME, when absolute.
 [[nodiscard]] std::optional<std::string> home_directory(const EnvLookup& env);
 
+// `env` with HOME, when it is not absolute, taken from the password database's entry of this
+// process's user: for the callers that must find the user's directories, where a page or a
+// setting does not depend on what HOME says (the web view's data, the update's work directory).
+[[nodiscard]] EnvLookup with_account_home(EnvLookup env);
+
 enum class UserDirectory : std::uint8_t {
   cache,   // XDG_CACHE_HOME, else HOME/.cache
   config,  // XDG_CONFIG_HOME, else HOME/.config

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <map>
 #include <string>
 
@@ -50,6 +53,20 @@ TEST(BaseDirectories, HomeAndRuntimeDirectoryHaveNoDefault) {
             "/run/user/7");
   EXPECT_EQ(runtime_directory(table({{"XDG_RUNTIME_DIR", "run"}, {"HOME", "/h"}})), std::nullopt);
   EXPECT_EQ(runtime_directory(table({{"HOME", "/h"}})), std::nullopt);
+}
+
+TEST(BaseDirectories, TheAccountsHomeStandsInOnlyForAHomeThatIsNotAbsolute) {
+  const passwd* account = getpwuid(getuid());
+  ASSERT_NE(account, nullptr);
+  const std::string account_home = account->pw_dir;
+  for (const char* home : {"", "relative"}) {
+    const EnvLookup env = with_account_home(table({{"HOME", home}, {"XDG_CACHE_HOME", "/c"}}));
+    EXPECT_EQ(env("HOME"), account_home) << home;
+    EXPECT_EQ(env("XDG_CACHE_HOME"), "/c");
+    EXPECT_EQ(user_directory(UserDirectory::config, env), account_home + "/.config");
+  }
+  EXPECT_EQ(with_account_home(table({}))("HOME"), account_home);
+  EXPECT_EQ(with_account_home(table({{"HOME", "/h"}}))("HOME"), "/h");
 }
 
 }  // namespace
