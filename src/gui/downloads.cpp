@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/support/safe_file_name.h"
-#include "core/window/partial_file.h"
+#include "core/files/partial_file.h"
 #include "gui/save_failure.h"
 
 namespace larkpost::gui {
@@ -109,7 +109,7 @@ void Downloads::save_to(WebKitDownload* download, Transfer& transfer, const Save
     return;
   }
   const std::string folder = std::filesystem::path(*answer).parent_path().string();
-  auto partial = window::reserve_partial_file(folder);
+  auto partial = files::reserve_partial_file(folder);
   if (!partial) {
     // Nothing can be written there; the download ends as failed.
     tell_failure(download, record, *answer, "Cannot write to " + folder + ": " + partial.error());
@@ -147,7 +147,7 @@ void Downloads::on_failed(WebKitDownload* download, GError* error, gpointer data
     }
   }
   if (!transfer.partial.empty()) {
-    window::discard_partial_file(transfer.partial);
+    files::discard_partial_file(transfer.partial);
   }
 }
 
@@ -156,11 +156,11 @@ void Downloads::on_finished(WebKitDownload* download, gpointer data) {
   Downloads& self = *transfer.owner;
   if (!transfer.ended && !transfer.partial.empty()) {
     Record& record = self.records_[*transfer.record];
-    if (auto completed = window::complete_partial_file(transfer.partial, transfer.target)) {
+    if (auto completed = files::complete_partial_file(transfer.partial, transfer.target)) {
       record.state = State::Complete;
       self.finished_(*self.app_, std::filesystem::path(transfer.target).filename().string());
     } else {
-      window::discard_partial_file(transfer.partial);
+      files::discard_partial_file(transfer.partial);
       self.tell_failure(download, record, transfer.target,
                         "Cannot save as " + transfer.target + ": " + completed.error());
     }

@@ -8,7 +8,7 @@
 
 #include "core/bridge/invoke_key.h"
 #include "core/runtime/channel_store.h"
-#include "core/window/sandbox_decision.h"
+#include "core/sandbox/sandbox_decision.h"
 #include "gui/application_end.h"
 #include "gui/colour_scheme.h"
 #include "gui/dock_count.h"
@@ -29,8 +29,8 @@ GtkRuntime::GtkRuntime(runtime::Context context, runtime::ServiceList services,
       downloads_(std::move(download_finished)) {}
 
 std::expected<void, std::string> GtkRuntime::start() {
-  sandbox_probe_ = window::start_sandbox_probe(namespace_test_bubblewrap(),
-                                               window::namespace_test_arguments("/bin/true"));
+  sandbox_probe_ = sandbox::start_sandbox_probe(namespace_test_bubblewrap(),
+                                               sandbox::namespace_test_arguments("/bin/true"));
   // Docks match windows to desktop entries by the package name, whatever argv[0] was: it is the
   // Wayland app id and both halves of WM_CLASS, which the desktop entry's StartupWMClass names.
   // The program name must be set before GTK starts, the class after (starting GTK sets it from
@@ -52,7 +52,7 @@ std::expected<void, std::string> GtkRuntime::start() {
   gdk_set_program_class(package_name);
 
   // Without the status-area icon's library start-up stops here, before any web process starts.
-  auto indicator = window::load_appindicator();
+  auto indicator = libraries::load_appindicator();
   if (!indicator) {
     return std::unexpected(indicator.error());
   }
@@ -176,13 +176,13 @@ void GtkRuntime::show_windows() {
 }
 
 bool GtkRuntime::web_sandbox() {
-  std::optional<window::ProbeOutcome> probe;
+  std::optional<sandbox::ProbeOutcome> probe;
   if (sandbox_probe_) {
     probe = sandbox_probe_->finish();
     sandbox_probe_.reset();
   }
-  const window::SandboxChoice choice =
-      window::choose_sandbox(probe, access(window::kDbusProxyPath, X_OK) == 0);
+  const sandbox::SandboxChoice choice =
+      sandbox::choose_sandbox(probe, access(sandbox::kDbusProxyPath, X_OK) == 0);
   if (!choice.enabled) {
     std::fprintf(stderr, "%s\n", choice.notice.c_str());
   }

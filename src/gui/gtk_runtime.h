@@ -17,7 +17,7 @@
 #include "core/runtime/service_list.h"
 #include "core/runtime/setup_hook.h"
 #include "core/runtime/task_runner.h"
-#include "core/window/sandbox_probe.h"
+#include "core/sandbox/sandbox_probe.h"
 #include "gui/desktop_presence.h"
 #include "gui/downloads.h"
 #include "gui/main_loop_queue.h"

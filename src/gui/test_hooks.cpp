@@ -1,6 +1,6 @@
 #include "gui/test_hooks.h"
 
-#include "core/window/sandbox_decision.h"
+#include "core/sandbox/sandbox_decision.h"
 
 #if LARKPOST_TEST_HOOKS
 
@@ -204,7 +204,7 @@ void on_bus(GDBusConnection* connection, const gchar*, gpointer data) {
 
 std::string namespace_test_bubblewrap() {
   const char* stand_in = g_getenv("LARKPOST_TEST_BWRAP");
-  return stand_in != nullptr && *stand_in != '\0' ? stand_in : window::kBubblewrapPath;
+  return stand_in != nullptr && *stand_in != '\0' ? stand_in : sandbox::kBubblewrapPath;
 }
 
 void start_test_hooks(GtkRuntime& runtime) {
@@ -224,7 +224,7 @@ void start_test_hooks(GtkRuntime& runtime) {
 namespace larkpost::gui {
 void start_test_hooks(GtkRuntime&) {}
 std::string namespace_test_bubblewrap() {
-  return window::kBubblewrapPath;
+  return sandbox::kBubblewrapPath;
 }
 }  // namespace larkpost::gui
 

@@ -43,7 +43,7 @@ std::expected<std::string, std::string> write_icon_file(const std::string& dir,
 
 }  // namespace
 
-std::expected<Tray, std::string> Tray::create(const window::AppIndicatorLibrary& library,
+std::expected<Tray, std::string> Tray::create(const libraries::AppIndicatorLibrary& library,
                                               const runtime::TrayConfig& config,
                                               const runtime::Image& image) {
   const std::string id = config.id.value_or("main");

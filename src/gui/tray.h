@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
+#include "core/libraries/appindicator_library.h"
 #include "core/runtime/config_record.h"
 #include "core/runtime/context.h"
-#include "core/window/appindicator_library.h"
 
 namespace larkpost::gui {
 
@@ -20,7 +20,7 @@ class Tray {
   // Shows the icon described by `config` with `image` through the opened AppIndicator
   // `library`.
   [[nodiscard]] static std::expected<Tray, std::string> create(
-      const window::AppIndicatorLibrary& library, const runtime::TrayConfig& config,
+      const libraries::AppIndicatorLibrary& library, const runtime::TrayConfig& config,
       const runtime::Image& image);
   Tray(Tray&& other) noexcept;
   Tray& operator=(Tray&&) = delete;
@@ -40,15 +40,15 @@ class Tray {
   void set_icon_directory(std::optional<std::string> directory);
 
  private:
-  Tray(window::AppIndicatorLibrary library, void* indicator, std::string id, std::string icon_file,
-       std::string tooltip)
+  Tray(libraries::AppIndicatorLibrary library, void* indicator, std::string id,
+       std::string icon_file, std::string tooltip)
       : library_(library),
         indicator_(indicator),
         id_(std::move(id)),
         icon_file_(std::move(icon_file)),
         tooltip_(std::move(tooltip)) {}
 
-  window::AppIndicatorLibrary library_;
+  libraries::AppIndicatorLibrary library_;
   void* indicator_ = nullptr;
   std::string id_;
   // AppIndicator shows icons from files only; the picture goes to the user's runtime

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/window/owner_only.h"
+#include "core/files/owner_only.h"
 
 namespace larkpost::gui {
 
@@ -12,9 +12,9 @@ void keep_cookies(WebKitWebContext* web, const std::string& data_directory) {
   // SQLite gives its journal the permissions of the database file, so the journal is private
   // too. Without a store the user is signed out at every start, and nothing else would tell them
   // why.
-  auto made = window::make_owner_only_directory(data_directory);
+  auto made = files::make_owner_only_directory(data_directory);
   if (made) {
-    made = window::make_owner_only_file(store);
+    made = files::make_owner_only_file(store);
   }
   if (!made) {
     std::fprintf(stderr, "cookies are kept for this run only: %s\n", made.error().c_str());

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "core/support/shared_library.h"
+#include "core/libraries/shared_library.h"
 
 namespace larkpost::update::crypto {
 
@@ -19,7 +19,7 @@ struct Sodium {
 };
 
 std::expected<Sodium, std::string> open_sodium() {
-  auto library = support::SharedLibrary::open(kSodiumLibrary);
+  auto library = libraries::SharedLibrary::open(kSodiumLibrary);
   if (!library) {
     return std::unexpected(library.error());
   }

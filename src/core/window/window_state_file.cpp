@@ -9,9 +9,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/files/owner_only.h"
 #include "core/support/base_directories.h"
 #include "core/support/os_error.h"
-#include "core/window/owner_only.h"
 
 namespace larkpost::window {
 
@@ -53,7 +53,7 @@ std::expected<WindowState, std::string> read_window_state(const std::filesystem:
 
 std::expected<void, std::string> write_window_state(const std::filesystem::path& file,
                                                     const WindowState& state) {
-  if (auto directory = make_owner_only_directory(file.parent_path()); !directory) {
+  if (auto directory = files::make_owner_only_directory(file.parent_path()); !directory) {
     return directory;
   }
   // mkstemp makes the file open to its owner only.

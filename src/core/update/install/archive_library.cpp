@@ -1,7 +1,7 @@
 #include "core/update/install/archive_library.h"
 
 #include "core/support/os_error.h"
-#include "core/support/shared_library.h"
+#include "core/libraries/shared_library.h"
 
 namespace larkpost::update::install {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kArchiveLibrary = "libarchive.so.13";
 
 std::expected<ArchiveLibrary, std::string> open_archive() {
-  auto library = support::SharedLibrary::open(kArchiveLibrary);
+  auto library = libraries::SharedLibrary::open(kArchiveLibrary);
   if (!library) {
     return std::unexpected(library.error());
   }

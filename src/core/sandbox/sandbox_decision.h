@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "core/window/sandbox_probe.h"
+#include "core/sandbox/sandbox_probe.h"
 
-namespace larkpost::window {
+namespace larkpost::sandbox {
 
 // Where WebKitGTK looks for the sandbox's helpers: it was built with these paths.
 inline constexpr const char* kBubblewrapPath = "/usr/bin/bwrap";
@@ -23,4 +23,4 @@ struct SandboxChoice {
 [[nodiscard]] SandboxChoice choose_sandbox(const std::optional<ProbeOutcome>& probe,
                                            bool dbus_proxy_installed);
 
-}  // namespace larkpost::window
+}  // namespace larkpost::sandbox

@@ -1,14 +1,14 @@
-#include "core/window/appindicator_library.h"
+#include "core/libraries/appindicator_library.h"
 
-#include "core/support/shared_library.h"
+#include "core/libraries/shared_library.h"
 
-namespace larkpost::window {
+namespace larkpost::libraries {
 
 std::expected<AppIndicatorLibrary, std::string> load_appindicator(
     std::span<const std::string_view> candidates) {
   std::string errors;
   for (const auto name : candidates) {
-    auto library = support::SharedLibrary::open(std::string(name));
+    auto library = libraries::SharedLibrary::open(std::string(name));
     if (!library) {
       errors += '\n';
       errors += library.error();
@@ -32,4 +32,4 @@ std::expected<AppIndicatorLibrary, std::string> load_appindicator(
                          errors);
 }
 
-}  // namespace larkpost::window
+}  // namespace larkpost::libraries

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-namespace larkpost::window {
+namespace larkpost::files {
 
 // Makes `directory` exist, creating missing parents as the XDG base-directory rules ask (0700),
 // and leaves `directory` itself open to its owner only (0700), narrowing it when it already
@@ -19,4 +19,4 @@ namespace larkpost::window {
 [[nodiscard]] std::expected<void, std::string> make_owner_only_file(
     const std::filesystem::path& file);
 
-}  // namespace larkpost::window
+}  // namespace larkpost::files

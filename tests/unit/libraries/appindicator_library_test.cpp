@@ -1,9 +1,9 @@
-#include "core/window/appindicator_library.h"
+#include "core/libraries/appindicator_library.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace larkpost::window {
+namespace larkpost::libraries {
 namespace {
 
 using ::testing::HasSubstr;
@@ -40,4 +40,4 @@ TEST(AppIndicatorLibrary, SkipsALibraryThatLacksTheSymbols) {
 }
 
 }  // namespace
-}  // namespace larkpost::window
+}  // namespace larkpost::libraries

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "core/window/sandbox_decision.h"
-#include "core/window/sandbox_probe.h"
+#include "core/sandbox/sandbox_decision.h"
+#include "core/sandbox/sandbox_probe.h"
 #include "support/temp_dir.h"
 
-namespace larkpost::window {
+namespace larkpost::sandbox {
 namespace {
 
 using larkpost::testing::TempDir;
@@ -89,4 +89,4 @@ TEST(SandboxProbe, DoesNotStartWhatIsMissingOrNotExecutable) {
 }
 
 }  // namespace
-}  // namespace larkpost::window
+}  // namespace larkpost::sandbox

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace larkpost::window {
+namespace larkpost::libraries {
 
 // The status-area icon's library, opened at run time so that the program does not depend on
 // one of the two AppIndicator families being installed.
@@ -36,4 +36,4 @@ inline constexpr std::array<std::string_view, 4> kAppIndicatorLibraries = {
 [[nodiscard]] std::expected<AppIndicatorLibrary, std::string> load_appindicator(
     std::span<const std::string_view> candidates = kAppIndicatorLibraries);
 
-}  // namespace larkpost::window
+}  // namespace larkpost::libraries

@@ -3,7 +3,7 @@
 #include <expected>
 #include <string>
 
-namespace larkpost::window {
+namespace larkpost::files {
 
 // A download is written under a hidden name of its own in the chosen folder and takes the chosen
 // name only once it is complete, so the chosen name never holds part of a file, and a download
@@ -23,4 +23,4 @@ namespace larkpost::window {
 // ".wkdownload" added), whichever exist.
 void discard_partial_file(const std::string& partial);
 
-}  // namespace larkpost::window
+}  // namespace larkpost::files

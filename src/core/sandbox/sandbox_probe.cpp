@@ -1,8 +1,8 @@
-#include "core/window/sandbox_probe.h"
+#include "core/sandbox/sandbox_probe.h"
 
 #include <unistd.h>
 
-namespace larkpost::window {
+namespace larkpost::sandbox {
 
 namespace {
 
@@ -25,4 +25,4 @@ std::optional<support::HelperRun> start_sandbox_probe(const std::string& bwrap,
   return support::HelperRun::start(bwrap, argv, support::KeptStream::standard_error, kErrorsKept);
 }
 
-}  // namespace larkpost::window
+}  // namespace larkpost::sandbox

@@ -1,8 +1,8 @@
-#include "core/window/sandbox_decision.h"
+#include "core/sandbox/sandbox_decision.h"
 
 #include <string_view>
 
-namespace larkpost::window {
+namespace larkpost::sandbox {
 
 namespace {
 
@@ -48,4 +48,4 @@ SandboxChoice choose_sandbox(const std::optional<ProbeOutcome>& probe, bool dbus
   return {false, std::string(kOff) + "bubblewrap cannot set it up here (" + reason + ")"};
 }
 
-}  // namespace larkpost::window
+}  // namespace larkpost::sandbox

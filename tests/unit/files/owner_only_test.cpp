@@ -1,4 +1,4 @@
-#include "core/window/owner_only.h"
+#include "core/files/owner_only.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "support/temp_dir.h"
 
-namespace larkpost::window {
+namespace larkpost::files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -68,4 +68,4 @@ TEST_F(OwnerOnly, FailsWithAMessageWhereItCannotCreate) {
 }
 
 }  // namespace
-}  // namespace larkpost::window
+}  // namespace larkpost::files

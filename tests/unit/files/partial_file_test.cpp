@@ -1,4 +1,4 @@
-#include "core/window/partial_file.h"
+#include "core/files/partial_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 #include "support/temp_dir.h"
 
-namespace larkpost::window {
+namespace larkpost::files {
 namespace {
 
 using larkpost::testing::read_file;
@@ -98,4 +98,4 @@ TEST(PartialFile, DiscardingRemovesItAndTheEnginesOwnFileBesideIt) {
 }
 
 }  // namespace
-}  // namespace larkpost::window
+}  // namespace larkpost::files

@@ -3,7 +3,7 @@
 #include <expected>
 #include <string>
 
-namespace larkpost::support {
+namespace larkpost::libraries {
 
 // A shared library opened at run time: the program maps it when a feature first needs it rather
 // than at start-up, or can start without it. Opened libraries stay loaded for the process, so
@@ -37,4 +37,4 @@ class SharedLibrary {
   void* handle_;
 };
 
-}  // namespace larkpost::support
+}  // namespace larkpost::libraries

@@ -1,4 +1,4 @@
-#include "core/window/partial_file.h"
+#include "core/files/partial_file.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 
 #include "core/support/os_error.h"
 
-namespace larkpost::window {
+namespace larkpost::files {
 
 std::expected<std::string, std::string> reserve_partial_file(const std::string& folder) {
   const std::string pattern = folder + "/.larkpost-download-XXXXXX";
@@ -36,4 +36,4 @@ void discard_partial_file(const std::string& partial) {
   unlink((partial + ".wkdownload").c_str());
 }
 
-}  // namespace larkpost::window
+}  // namespace larkpost::files

@@ -1,8 +1,8 @@
-#include "core/support/shared_library.h"
+#include "core/libraries/shared_library.h"
 
 #include <dlfcn.h>
 
-namespace larkpost::support {
+namespace larkpost::libraries {
 
 namespace {
 
@@ -35,4 +35,4 @@ void SharedLibrary::close() {
   handle_ = nullptr;
 }
 
-}  // namespace larkpost::support
+}  // namespace larkpost::libraries

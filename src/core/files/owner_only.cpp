@@ -1,4 +1,4 @@
-#include "core/window/owner_only.h"
+#include "core/files/owner_only.h"
 
 #include <cerrno>
 
@@ -8,7 +8,7 @@
 
 #include "core/support/os_error.h"
 
-namespace larkpost::window {
+namespace larkpost::files {
 
 std::expected<void, std::string> make_owner_only_directory(const std::filesystem::path& directory) {
   std::filesystem::path partial;
@@ -48,4 +48,4 @@ std::expected<void, std::string> make_owner_only_file(const std::filesystem::pat
   return {};
 }
 
-}  // namespace larkpost::window
+}  // namespace larkpost::files

@@ -6,7 +6,7 @@
 
 #include "core/support/process_start.h"
 
-namespace larkpost::window {
+namespace larkpost::sandbox {
 
 // How a run of the namespace test ended; its output is what bubblewrap wrote to standard error,
 // at most 4 KiB of it.
@@ -23,4 +23,4 @@ using ProbeOutcome = support::HelperOutcome;
 [[nodiscard]] std::optional<support::HelperRun> start_sandbox_probe(
     const std::string& bwrap, const std::vector<std::string>& arguments);
 
-}  // namespace larkpost::window
+}  // namespace larkpost::sandbox

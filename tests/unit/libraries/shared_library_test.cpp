@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/support/shared_library.h"
+#include "core/libraries/shared_library.h"
 
-namespace larkpost::support {
+namespace larkpost::libraries {
 namespace {
 
 TEST(SharedLibrary, OpensALibraryAndTakesItsFunctions) {
@@ -35,4 +35,4 @@ TEST(SharedLibrary, ErrorsAreTheLoadersMessages) {
 }
 
 }  // namespace
-}  // namespace larkpost::support
+}  // namespace larkpost::libraries
