@@ -23,11 +23,13 @@ runtime::WindowConfig main_window() {
   window.height = 800;
   window.min_width = 960;
   window.min_height = 640;
-  window.use_https_scheme = true;
+  window.inert.use_https_scheme = true;
   return window;
 }
 
 nlohmann::json service_sections(const std::string& origin) {
+  // "active" and "dialog" are part of the updater's section as the description has it; the
+  // update task runs after every start and shows no dialog whatever they say.
   nlohmann::json updater = {
       {"endpoints", {origin + "/desktop/latest.json"}},
       {"pubkey", build::kUpdatePublicKey},
@@ -54,19 +56,21 @@ runtime::ConfigRecord make_config_record() {
   record.windows = {main_window()};
   record.tray = {
       .id = std::nullopt,
-      .icon_path = "icons/icon.png",
       .title = "Larkpost",
       .tooltip = "Larkpost",
-      .icon_as_template = true,
-      .menu_on_left_click = true,
-      .show_menu_on_left_click = true,
+      .inert = {.icon_path = "icons/icon.png",
+                .icon_as_template = true,
+                .menu_on_left_click = true,
+                .show_menu_on_left_click = true},
   };
-  record.build.frontend_dist = "../web-shell";
+  record.build.inert.frontend_dist = "../web-shell";
   const std::string origin = service_origin_from_environment();
   record.build.dev_url = origin + "/";
-  record.packaging.icons = {"icons/icon.png", "icons/icon.ico"};
-  record.packaging.macos_minimum_system_version = "10.13";
-  record.packaging.ios_minimum_system_version = "14.0";
+  record.inert.packaging = {
+      .icons = {"icons/icon.png", "icons/icon.ico"},
+      .macos_minimum_system_version = "10.13",
+      .ios_minimum_system_version = "14.0",
+  };
   record.plugins = service_sections(origin);
   return record;
 }

@@ -16,6 +16,8 @@ struct UpdateConfig {
   std::vector<url::Url> endpoints;
   std::string pubkey;  // Base64 of a minisign public-key file
   bool dangerous_insecure_transport_protocol = false;
+  // The section's format has these two, in both spellings; the program's own record sets
+  // neither, so the update client always checks certificates and host names.
   bool dangerous_accept_invalid_certs = false;
   bool dangerous_accept_invalid_hostnames = false;
 };
