@@ -1,5 +1,5 @@
 """The Debian package: dpkg-deb over the staged tree, with the shared-library dependencies that
-dpkg-shlibdeps reads off the program and its window-shell library."""
+dpkg-shlibdeps reads off the program and its program library."""
 
 import hashlib
 import os

@@ -19,7 +19,7 @@ DESCRIPTION = (
 MAINTAINER = "Brisklane Private Limited <desktop@larkpost.app>"
 
 BINARY = "usr/bin/larkpost-desktop"
-# The window-shell library, which the program opens from its private library directory.
+# The program library, which the program opens from its private library directory.
 LIBRARY_NAME = "liblarkpost-desktop-shell.so"
 LIBRARY = "usr/lib/larkpost-desktop/" + LIBRARY_NAME
 # The privileged install step, which pkexec runs as root with the policy's action and message.
@@ -78,7 +78,7 @@ def build_icon(build_dir: str, size: int) -> str:
 
 def stage(build_dir: str, root: str, letters: str) -> None:
     """Fills `root` with the stripped program of `build_dir` carrying the marker `letters`, its
-    stripped window-shell library and privileged install step with its polkit action, its icons,
+    stripped program library and privileged install step with its polkit action, its icons,
     the desktop entry, the manual page and the documentation. Debug information is left out so
     that the only copy of the marker text is the one the program reads."""
     binary = os.path.join(build_dir, PACKAGE_NAME)

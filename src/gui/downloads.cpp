@@ -6,13 +6,13 @@
 #include <memory>
 #include <utility>
 
-#include "core/support/safe_file_name.h"
 #include "core/files/partial_file.h"
+#include "core/support/safe_file_name.h"
 #include "gui/save_failure.h"
 
 namespace larkpost::gui {
 
-// What the shell keeps about one download. It lives as long as the download object.
+// What the application keeps about one download. It lives as long as the download object.
 struct Downloads::Transfer {
   Downloads* owner = nullptr;
   std::optional<std::size_t> record;  // set when the user is asked

@@ -30,14 +30,14 @@ GtkRuntime::GtkRuntime(runtime::Context context, runtime::ServiceList services,
 
 std::expected<void, std::string> GtkRuntime::start() {
   sandbox_probe_ = sandbox::start_sandbox_probe(namespace_test_bubblewrap(),
-                                               sandbox::namespace_test_arguments("/bin/true"));
+                                                sandbox::namespace_test_arguments("/bin/true"));
   // Docks match windows to desktop entries by the package name, whatever argv[0] was: it is the
   // Wayland app id and both halves of WM_CLASS, which the desktop entry's StartupWMClass names.
   // The program name must be set before GTK starts, the class after (starting GTK sets it from
   // the program name, capitalised).
   const char* package_name = context_.package_info.package_name.c_str();
   g_set_prgname(package_name);
-  // No application id: the shell's own single-instance handling is the guard service.
+  // No application id: the application's own single-instance handling is the guard service.
   app_ = gtk_application_new(nullptr, G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
   g_signal_connect(app_, "shutdown", G_CALLBACK(on_shutdown), this);
@@ -57,7 +57,7 @@ std::expected<void, std::string> GtkRuntime::start() {
     return std::unexpected(indicator.error());
   }
 
-  // The shell's own services follow the application's.
+  // The application's own services follow the application's.
   for (auto& service : window_services_(*this)) {
     services_.add(std::move(service));
   }

@@ -28,8 +28,8 @@
 
 namespace larkpost::gui {
 
-// The shell's Runtime on GTK and WebKitGTK. Windows live on the main thread; what other threads
-// may touch (window labels, state, the queues) is guarded.
+// The application's Runtime on GTK and WebKitGTK. Windows live on the main thread; what other
+// threads may touch (window labels, state, the queues) is guarded.
 class GtkRuntime final : public runtime::Runtime,
                          public WindowAccess,
                          public std::enable_shared_from_this<GtkRuntime> {

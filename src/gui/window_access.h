@@ -15,7 +15,7 @@ namespace larkpost::gui {
 
 class Tray;
 
-// Main-thread access to what the shell holds on GTK, for the shell's own services (window,
+// Main-thread access to what the application holds on GTK, for its own services (window,
 // webview, tray). Page calls are dispatched on the main thread, so these services read it
 // directly while they handle a call.
 class WindowAccess {
@@ -31,8 +31,8 @@ class WindowAccess {
   [[nodiscard]] virtual Tray* tray() = 0;
 };
 
-// Makes the shell's own services, which read GTK state through `access` and are registered after
-// the application's.
+// Makes the application's own services, which read GTK state through `access` and are registered
+// after the application's.
 using WindowServices =
     std::function<std::vector<std::unique_ptr<runtime::Service>>(WindowAccess& access)>;
 

@@ -17,8 +17,8 @@ runtime::WindowConfig main_window() {
   window.url = "index.html";
   window.title = "Larkpost";
   window.user_agent = std::string("LarkpostDesktop/") + build::kVersion + " (" +
-                      runtime::kShellName + " " + std::string(runtime::kShellVersion).substr(0, 1) +
-                      ")";
+                      runtime::kRuntimeName + " " +
+                      std::string(runtime::kRuntimeVersion).substr(0, 1) + ")";
   window.width = 1280;
   window.height = 800;
   window.min_width = 960;

@@ -1,6 +1,6 @@
 // The process that starts. It runs on GLib and GIO alone: a later launch hands its command line to
 // the running instance and ends here without loading the window toolkit, and only the owner of the
-// single-instance name opens the window-shell library, which holds the rest of the program.
+// single-instance name opens the program library, which holds the rest of the program.
 #include "core/instance/forwarded_command_line.h"
 #include "core/instance/name_claim.h"
 #include "core/support/program_path.h"
@@ -8,7 +8,7 @@
 #include "core/window/dmabuf_renderer.h"
 #include "startup/application_id.h"
 #include "startup/fatal.h"
-#include "startup/shell_library.h"
+#include "startup/program_library.h"
 
 int main(int argc, char** argv) {
   // These write the environment, so they come before the bus connection starts GDBus's worker
@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
   // An unreadable path leaves the candidates relative to the working directory; the error then
   // names where the library was looked for.
   const auto program = larkpost::support::running_executable_path().value_or("");
-  auto run_owner =
-      larkpost::startup::open_shell_library(larkpost::startup::shell_library_candidates(program));
+  auto run_owner = larkpost::startup::open_program_library(
+      larkpost::startup::program_library_candidates(program));
   if (!run_owner) {
     larkpost::startup::fatal(run_owner.error());
   }

@@ -2,7 +2,7 @@
 
 #include "core/instance/name_claim.h"
 
-// The window-shell library's one exported function: the rest of the program, which the process
+// The program library's one exported function: the rest of the program, which the process
 // that starts runs once it owns the single-instance name. It takes over `claimed` and never
 // returns; start-up failures exit with status 101.
 extern "C" [[noreturn]] void larkpost_run_owner(int argc, char** argv,

@@ -15,8 +15,8 @@ namespace larkpost::startup {
 [[nodiscard]] std::vector<std::unique_ptr<runtime::Service>> application_services(
     std::vector<std::string> command_line);
 
-// The shell's own services that pages call, registered after the application's: "event", "app",
-// "window", "webview", "menu", "tray", "path", "image" and "resources", in that order. The
+// The application's own services that pages call, registered after the application's: "event",
+// "app", "window", "webview", "menu", "tray", "path", "image" and "resources", in that order. The
 // window, webview and tray services read GTK state through `access`, which must outlive them.
 [[nodiscard]] std::vector<std::unique_ptr<runtime::Service>> shell_services(
     gui::WindowAccess& access);

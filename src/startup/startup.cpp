@@ -9,7 +9,7 @@
 #include "core/instance/single_instance_guard.h"
 #include "core/support/environment.h"
 #include "core/window/window_state_file.h"
-#include "gui/shell.h"
+#include "gui/application.h"
 #include "services/notification/notification_service.h"
 #include "services/updater/background_update.h"
 #include "startup/app_context.h"
@@ -51,7 +51,7 @@ gui::DesktopPresence desktop_presence() {
 
 void run_application(int argc, char** argv, instance::ClaimedName claimed) {
   const std::vector<std::string> command_line = instance::command_line(argc, argv);
-  gui::ShellBuilder builder;
+  gui::ApplicationBuilder builder;
   // The guard comes first, so later launches reach the second-instance handler from the moment
   // the application exists.
   builder.service(instance::make_single_instance_guard(
@@ -68,11 +68,11 @@ void run_application(int argc, char** argv, instance::ClaimedName claimed) {
   if (!context) {
     fatal(context.error());
   }
-  auto shell = std::move(builder).build(std::move(*context));
-  if (!shell) {
-    fatal("error while building Larkpost: " + shell.error());
+  auto application = std::move(builder).build(std::move(*context));
+  if (!application) {
+    fatal("error while building Larkpost: " + application.error());
   }
-  shell->run();
+  application->run();
 }
 
 }  // namespace larkpost::startup

@@ -8,7 +8,7 @@ namespace larkpost::startup {
 
 // The main routine of the owner of the single-instance name (`claimed`, which the single-instance
 // guard takes over): registers the services, builds the context on its own thread, builds the
-// shell and runs it. Never returns; start-up failures exit with status 101.
+// application and runs it. Never returns; start-up failures exit with status 101.
 [[noreturn]] void run_application(int argc, char** argv, instance::ClaimedName claimed);
 
 // The service origin whose page titles give the dock its unread count, the installed desktop

@@ -15,7 +15,7 @@ from services_fakes import StatusNotifierWatcher
 DESKTOP_ENTRY = os.path.join(os.path.dirname(__file__), "..", "..", "packaging",
                              "larkpost-desktop.desktop")
 
-SHELL_LIBRARY = "liblarkpost-desktop-shell.so"
+PROGRAM_LIBRARY = "liblarkpost-desktop-shell.so"
 HOLD_MS = 1800
 
 
@@ -32,8 +32,8 @@ def read(path):
         return f.read()
 
 
-def shell_library(binary):
-    return read(os.path.join(os.path.dirname(binary), SHELL_LIBRARY))
+def program_library(binary):
+    return read(os.path.join(os.path.dirname(binary), PROGRAM_LIBRARY))
 
 
 class FirstLaunch(StartUpTestCase):
@@ -92,7 +92,7 @@ class MissingShellLibrary(StartUpTestCase):
         alone = tempfile.mkdtemp(prefix="larkpost-e2e-alone-")
         self.addCleanup(shutil.rmtree, alone)
         program = shutil.copy(BINARY, alone)
-        line = (f"cannot find the Larkpost window shell: no {SHELL_LIBRARY} in "
+        line = (f"cannot find the Larkpost window shell: no {PROGRAM_LIBRARY} in "
                 f"{alone}/../lib/larkpost-desktop, {alone}")
         app = self.launch(binary=program, expected_stderr=[re.escape(line)])
         self.assertEqual(app.wait(timeout=15), 101)
@@ -106,7 +106,7 @@ class ProgramFiles(unittest.TestCase):
         for binary in (BINARY, os.environ["LARKPOST_RELEASE_BINARY"]):
             with self.subTest(binary):
                 self.assertEqual(read(binary).count(marker), 1)
-                self.assertNotIn(marker, shell_library(binary))
+                self.assertNotIn(marker, program_library(binary))
 
 
 class StatusAreaIcon(StartUpTestCase):
@@ -188,14 +188,14 @@ class ReleaseOverrides(AppTestCase):
 
 class ReleaseBinary(unittest.TestCase):
     def test_carries_no_test_hooks(self):
-        # The hooks and the overrides they read would be in the window-shell library beside the
+        # The hooks and the overrides they read would be in the program library beside the
         # program.
         for probe in (b"com.brisklane.larkpost.Test", b"LARKPOST_TEST_SERVICE_ORIGIN",
                       b"LARKPOST_TEST_HOLD_MS", b"LARKPOST_TEST_BWRAP"):
             with self.subTest(probe):
-                self.assertIn(probe, shell_library(os.environ["LARKPOST_BINARY"]),
+                self.assertIn(probe, program_library(os.environ["LARKPOST_BINARY"]),
                               "the probe must find the hooks where they are")
-                self.assertNotIn(probe, shell_library(os.environ["LARKPOST_RELEASE_BINARY"]))
+                self.assertNotIn(probe, program_library(os.environ["LARKPOST_RELEASE_BINARY"]))
 
     def test_privileged_install_step_finds_its_programs_only_where_the_system_has_them(self):
         # The test build may look for pkexec, sudo, dpkg and the step itself below a test
@@ -204,7 +204,7 @@ class ReleaseBinary(unittest.TestCase):
         for build, found in ((os.environ["LARKPOST_BINARY"], True),
                              (os.environ["LARKPOST_RELEASE_BINARY"], False)):
             step = os.path.join(os.path.dirname(build), "install-update")
-            for contents in (shell_library(build), read(step)):
+            for contents in (program_library(build), read(step)):
                 with self.subTest(build=build):
                     self.assertEqual(probe in contents, found)
 

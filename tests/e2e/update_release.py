@@ -26,7 +26,7 @@ def secret_key_of_test_build(binary):
     with open(public_key, "rb") as file:
         encoded = subprocess.run(["base64", "-w0"], stdin=file, capture_output=True,
                                  check=True, timeout=WAIT_TIMEOUT).stdout
-    # The key is built into the window-shell library beside the program.
+    # The key is built into the program library beside the program.
     with open(os.path.join(os.path.dirname(binary), "liblarkpost-desktop-shell.so"), "rb") as file:
         if encoded not in file.read():
             raise AssertionError(f"{binary} does not carry the public key {public_key}: configure "

@@ -13,7 +13,7 @@ namespace larkpost::instance {
 
 // Receives what a later launch forwarded: its arguments (program path first) and its working
 // directory ("" when unknown). Called on the guard's bus thread, one call at a time, any number
-// of times, so it may use only what the shell allows off the main thread.
+// of times, so it may use only what the application allows off the main thread.
 using SecondInstanceHandler = std::function<void(
     const runtime::AppHandle& app, const std::vector<std::string>& argv, const std::string& cwd)>;
 

@@ -20,7 +20,7 @@ enum class TitleBarStyle { visible, transparent, overlay };
 // them). They are kept with their values so that the record stays the whole description; a
 // value that comes to be acted on moves out of `inert` into the part above it.
 
-// One window the shell can create. Every key has the value a window takes when the key is
+// One window the application can create. Every key has the value a window takes when the key is
 // absent from a description, so a description lists only what differs.
 struct WindowConfig {
   std::string label = "main";
@@ -79,7 +79,7 @@ struct WindowConfig {
 };
 
 struct TrayConfig {
-  std::optional<std::string> id;  // the shell uses "main" when none is given
+  std::optional<std::string> id;  // the application uses "main" when none is given
   std::string title;
   std::string tooltip;
 

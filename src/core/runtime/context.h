@@ -32,7 +32,7 @@ struct PackageInfo {
   std::string package_name;
 };
 
-// Everything built once at start-up and handed to the shell. Immutable afterwards.
+// Everything built once at start-up and handed to the application. Immutable afterwards.
 struct Context {
   ConfigRecord config;
   const assets::AssetSource* assets = nullptr;

@@ -12,12 +12,13 @@
 
 namespace larkpost::runtime {
 
-// The name and major version of this window shell, as the user agent names it.
-inline constexpr const char* kShellName = "Perch";
-inline constexpr const char* kShellVersion = "2.0.0";
+// The name and major version of the runtime the program is built on, as the user agent and the app
+// service's "shell_version" name it.
+inline constexpr const char* kRuntimeName = "Perch";
+inline constexpr const char* kRuntimeVersion = "2.0.0";
 
-// What the running application offers the services. The shell's GTK runtime implements it;
-// tests implement it with a recording fake. Every member may be called from any thread.
+// What the running application offers the services. The GTK runtime (gui/gtk_runtime.h) implements
+// it; tests implement it with a recording fake. Every member may be called from any thread.
 class Runtime {
  public:
   virtual ~Runtime() = default;

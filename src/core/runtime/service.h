@@ -33,7 +33,7 @@ struct Command {
   CommandHandler handle;
 };
 
-// A desktop service registered with the shell. The shell initialises services on the main thread
+// A desktop service registered with the application, which initialises services on the main thread
 // while it is being built, in registration order, and tells them when the application exits.
 class Service {
  public:

@@ -6,7 +6,8 @@
 
 namespace larkpost::runtime {
 
-// Called once on the main thread, right after the shell has created the windows of the record.
+// Called once on the main thread, right after the application has created the windows of the
+// record.
 using SetupHook = std::function<void(const AppHandle&)>;
 
 }  // namespace larkpost::runtime

@@ -5,8 +5,8 @@
 
 namespace larkpost::runtime {
 
-// Requests a thread may make of a window. The shell carries them out on the main thread, in the
-// order they were made; a request for a window that no longer exists does nothing.
+// Requests a thread may make of a window. The application carries them out on the main thread, in
+// the order they were made; a request for a window that no longer exists does nothing.
 namespace request {
 struct Center {};
 struct Show {};

@@ -4,7 +4,7 @@
 
 // The package-kind marker (package_kind_marker.cpp). It is part of the executable file, which
 // the packaging step rewrites, even where the code that reads it lives in the program's
-// window-shell library: the executable exports it and the library finds it there when it is opened.
+// program library: the executable exports it and the library finds it there when it is opened.
 extern "C" const char larkpost_package_kind_marker[28];
 
 namespace larkpost::update {

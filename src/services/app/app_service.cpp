@@ -34,7 +34,7 @@ runtime::Outcome version(AppEnv& env, const runtime::CommandCall&) {
 }
 
 runtime::Outcome shell_version(AppEnv&, const runtime::CommandCall&) {
-  return nlohmann::json(runtime::kShellVersion);
+  return nlohmann::json(runtime::kRuntimeVersion);
 }
 
 runtime::Outcome supports_multiple_windows(AppEnv&, const runtime::CommandCall&) {

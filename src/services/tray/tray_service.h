@@ -7,7 +7,7 @@
 
 namespace larkpost::services::tray {
 
-// The "tray" service on the shell's single status-area icon: "new" answers that icon's id,
+// The "tray" service on the application's single status-area icon: "new" answers that icon's id,
 // "get_by_id" and "remove_by_id" find and hide it, and the setters change its title, tooltip,
 // picture (an image resource) and visibility. The icon has no menu. Reads the icon through
 // `access` on the main thread.

@@ -1,4 +1,4 @@
-#include "startup/shell_library.h"
+#include "startup/program_library.h"
 
 #include <dlfcn.h>
 
@@ -15,13 +15,14 @@ std::string loader_error() {
 
 }  // namespace
 
-std::vector<std::filesystem::path> shell_library_candidates(const std::filesystem::path& program) {
+std::vector<std::filesystem::path> program_library_candidates(
+    const std::filesystem::path& program) {
   const std::filesystem::path directory = program.parent_path();
-  return {directory / ".." / "lib" / "larkpost-desktop" / kShellLibraryName,
-          directory / kShellLibraryName};
+  return {directory / ".." / "lib" / "larkpost-desktop" / kProgramLibraryName,
+          directory / kProgramLibraryName};
 }
 
-std::expected<OwnerEntry, std::string> open_shell_library(
+std::expected<OwnerEntry, std::string> open_program_library(
     const std::vector<std::filesystem::path>& candidates) {
   for (const auto& candidate : candidates) {
     std::error_code error;
@@ -43,7 +44,7 @@ std::expected<OwnerEntry, std::string> open_shell_library(
     places += (places.empty() ? "" : ", ") + candidate.parent_path().string();
   }
   return std::unexpected(std::string("cannot find the Larkpost window shell: no ") +
-                         kShellLibraryName + " in " + places);
+                         kProgramLibraryName + " in " + places);
 }
 
 }  // namespace larkpost::startup

@@ -20,34 +20,35 @@ class GtkRuntime;
 
 // The running application: built once, then run on the main thread until its last window
 // closes.
-class Shell {
+class Application {
  public:
   // Runs the event loop on the calling (main) thread. When the loop ends the services hear of
   // it and the process exits with the loop's status.
   [[noreturn]] void run();
 
  private:
-  friend class ShellBuilder;
-  explicit Shell(std::shared_ptr<GtkRuntime> runtime) : runtime_(std::move(runtime)) {}
+  friend class ApplicationBuilder;
+  explicit Application(std::shared_ptr<GtkRuntime> runtime) : runtime_(std::move(runtime)) {}
   std::shared_ptr<GtkRuntime> runtime_;
 };
 
-// Collects the application's services and setup hook, then builds the shell. Main thread only.
-class ShellBuilder {
+// Collects the application's services and setup hook, then builds the application. Main thread
+// only.
+class ApplicationBuilder {
  public:
   // Appends `service`; one registered earlier under the same name is replaced.
-  ShellBuilder& service(std::unique_ptr<runtime::Service> service);
-  ShellBuilder& window_services(WindowServices make);
-  ShellBuilder& setup(runtime::SetupHook hook);
+  ApplicationBuilder& service(std::unique_ptr<runtime::Service> service);
+  ApplicationBuilder& window_services(WindowServices make);
+  ApplicationBuilder& setup(runtime::SetupHook hook);
   // Replaces the default, which does nothing.
-  ShellBuilder& download_finished(runtime::DownloadHook hook);
+  ApplicationBuilder& download_finished(runtime::DownloadHook hook);
   // Replaces the default, with which the main window keeps no state and gives the dock nothing.
-  ShellBuilder& presence(DesktopPresence presence);
+  ApplicationBuilder& presence(DesktopPresence presence);
 
   // Creates the GTK application, the status-area icon, then initialises the services in
   // registration order, each with its section of the record. The window is created when the
   // loop's first event arrives, after which the setup hook runs.
-  [[nodiscard]] std::expected<Shell, std::string> build(runtime::Context context) &&;
+  [[nodiscard]] std::expected<Application, std::string> build(runtime::Context context) &&;
 
  private:
   runtime::ServiceList services_;

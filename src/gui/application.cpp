@@ -1,4 +1,4 @@
-#include "gui/shell.h"
+#include "gui/application.h"
 
 #include <cstdlib>
 
@@ -6,42 +6,42 @@
 
 namespace larkpost::gui {
 
-ShellBuilder& ShellBuilder::service(std::unique_ptr<runtime::Service> service) {
+ApplicationBuilder& ApplicationBuilder::service(std::unique_ptr<runtime::Service> service) {
   services_.add(std::move(service));
   return *this;
 }
 
-ShellBuilder& ShellBuilder::window_services(WindowServices make) {
+ApplicationBuilder& ApplicationBuilder::window_services(WindowServices make) {
   window_services_ = std::move(make);
   return *this;
 }
 
-ShellBuilder& ShellBuilder::setup(runtime::SetupHook hook) {
+ApplicationBuilder& ApplicationBuilder::setup(runtime::SetupHook hook) {
   setup_ = std::move(hook);
   return *this;
 }
 
-ShellBuilder& ShellBuilder::download_finished(runtime::DownloadHook hook) {
+ApplicationBuilder& ApplicationBuilder::download_finished(runtime::DownloadHook hook) {
   download_finished_ = std::move(hook);
   return *this;
 }
 
-ShellBuilder& ShellBuilder::presence(DesktopPresence presence) {
+ApplicationBuilder& ApplicationBuilder::presence(DesktopPresence presence) {
   presence_ = std::move(presence);
   return *this;
 }
 
-std::expected<Shell, std::string> ShellBuilder::build(runtime::Context context) && {
+std::expected<Application, std::string> ApplicationBuilder::build(runtime::Context context) && {
   auto runtime = std::make_shared<GtkRuntime>(std::move(context), std::move(services_),
                                               std::move(window_services_), std::move(setup_),
                                               std::move(download_finished_), std::move(presence_));
   if (auto started = runtime->start(); !started) {
     return std::unexpected(started.error());
   }
-  return Shell(std::move(runtime));
+  return Application(std::move(runtime));
 }
 
-void Shell::run() {
+void Application::run() {
   std::exit(runtime_->run_loop());
 }
 
