@@ -6,14 +6,21 @@
 
 #include "core/runtime/command_args.h"
 #include "core/support/program_path.h"
+#include "embed/larkpost_notification_script.h"
 #include "services/notification/notification_options.h"
-#include "services/notification/notification_script.h"
 #include "services/notification/notify_call.h"
 #include "services/notification/notify_sender.h"
 
 namespace larkpost::services::notification {
 
 namespace {
+
+// The notification page script (notification.js), final as it is: it replaces
+// window.Notification and needs the bridge object.
+std::string_view notification_page_script() {
+  return {reinterpret_cast<const char*>(larkpost_notification_script),
+          larkpost_notification_script_size};
+}
 
 // Whether the desktop shows a notification is no concern of whoever asked for it, so the outcome
 // is dropped.

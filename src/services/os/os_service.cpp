@@ -9,7 +9,6 @@
 #include "services/os/locale.h"
 #include "services/os/lsb_release.h"
 #include "services/os/os_description.h"
-#include "services/os/os_page_script.h"
 
 namespace larkpost::services::os {
 

@@ -8,13 +8,20 @@
 
 #include "core/runtime/command_args.h"
 #include "core/support/program_lookup.h"
-#include "services/shell/open_links_script.h"
+#include "embed/larkpost_open_links_script.h"
 #include "services/shell/program_names.h"
 #include "services/shell/wsl_detection.h"
 
 namespace larkpost::services::shell {
 
 namespace {
+
+// The link-interception page script (open-links.js), final as it is: it runs at document start in
+// the top-level frame and needs the bridge object.
+std::string_view open_links_page_script() {
+  return {reinterpret_cast<const char*>(larkpost_open_links_script),
+          larkpost_open_links_script_size};
+}
 
 class ShellService final : public runtime::Service {
  public:

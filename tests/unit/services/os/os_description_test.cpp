@@ -1,4 +1,4 @@
-#include "services/os/os_page_script.h"
+#include "services/os/os_description.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
