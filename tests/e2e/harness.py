@@ -42,6 +42,10 @@ from gi.repository import Gio, GLib
 
 BINARY = os.environ["LARKPOST_BINARY"]
 USER_AGENT = "LarkpostDesktop/0.1.0 (Perch 2)"
+# The splash page's own times: it hands over after its hold, and shows the retry panel when the
+# service has not answered by its failure time.
+SPLASH_HOLD_MS = 1800
+SPLASH_FAIL_MS = 6000
 
 # Start-up is slow on a loaded machine; waiting longer costs nothing when it is fast.
 STARTUP_TIMEOUT = 60
@@ -127,6 +131,30 @@ def try_eval(app, script):
         return app.eval(script)
     except GLib.Error:
         return None
+
+
+def web_processes(pid):
+    """The pids of the WebKitWebProcess processes below `pid` (the sandbox may sit between)."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                line = f.read()
+        except OSError:
+            continue
+        # The command name may hold spaces and parentheses: the fields start after the last ')'.
+        name = line[line.index("(") + 1:line.rindex(")")]
+        parents[int(entry)] = (int(line[line.rindex(")") + 2:].split()[1]), name)
+    below = {pid}
+    while True:
+        more = {p for p, (parent, _) in parents.items() if parent in below and p not in below}
+        if not more:
+            break
+        below |= more
+    # The kernel keeps 15 characters of the name.
+    return [p for p in below - {pid} if parents[p][1].startswith("WebKitWebProces")]
 
 
 def wait_until(predicate, timeout=WAIT_TIMEOUT, interval=0.05, what="condition"):

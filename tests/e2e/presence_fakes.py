@@ -6,6 +6,8 @@ import threading
 
 from gi.repository import Gio, GLib
 
+from bus_fakes import BusServer, BusThread
+
 LAUNCHER_ENTRY = "com.canonical.Unity.LauncherEntry"
 DOCK_NAME = "com.canonical.Unity"
 
@@ -16,59 +18,21 @@ CONNECTIVITY_NONE, CONNECTIVITY_FULL = 1, 4
 STATE_DISCONNECTED, STATE_CONNECTED_GLOBAL = 20, 70
 
 
-class _BusThread:
-    """A connection to the test's bus with a main loop of its own on a thread."""
-
-    def __init__(self, bus, setup):
-        self._context = GLib.MainContext()
-        self._loop = GLib.MainLoop(self._context)
-        self._ready = threading.Event()
-        self._thread = threading.Thread(target=self._serve, args=(bus, setup), daemon=True)
-        self._thread.start()
-        if not self._ready.wait(10):
-            raise AssertionError("the stand-in did not start")
-
-    def _serve(self, bus, setup):
-        self._context.push_thread_default()
-        self.connection = bus.connection()
-        setup(self.connection)
-        self._ready.set()
-        self._loop.run()
-        self._context.pop_thread_default()
-
-    def request_name(self, name):
-        self.connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                  "org.freedesktop.DBus", "RequestName",
-                                  GLib.Variant("(su)", (name, 4)), None,
-                                  Gio.DBusCallFlags.NONE, 5000, None)
-
-    def invoke(self, work):
-        """Runs `work` on the stand-in's thread."""
-        def once():
-            work()
-            return False
-        self._context.invoke_full(GLib.PRIORITY_DEFAULT, once)
-
-    def close(self):
-        self._loop.quit()
-        self._thread.join(10)
-        self.connection.close_sync(None)
-
-
-class FakeDock(_BusThread):
+class FakeDock(BusThread):
     """Records every LauncherEntry "Update" signal on the bus: (sender, path, app URI, properties).
     With `claim_name` it also takes the name docks take, as a dock that starts does."""
 
-    def __init__(self, bus, claim_name=False):
+    def __init__(self, bus_address, claim_name=False):
         self.updates = []
         self._lock = threading.Lock()
+        self._claim_name = claim_name
+        super().__init__(bus_address)
 
-        def setup(connection):
-            connection.signal_subscribe(None, LAUNCHER_ENTRY, "Update", None, None,
-                                        Gio.DBusSignalFlags.NONE, self._update)
-            if claim_name:
-                self.request_name(DOCK_NAME)
-        super().__init__(bus, setup)
+    def _setup(self, connection):
+        connection.signal_subscribe(None, LAUNCHER_ENTRY, "Update", None, None,
+                                    Gio.DBusSignalFlags.NONE, self._update)
+        if self._claim_name:
+            self.request_name(DOCK_NAME)
 
     def _update(self, connection, sender, path, interface, signal, parameters):
         app_uri, properties = parameters.unpack()
@@ -80,27 +44,25 @@ class FakeDock(_BusThread):
             return list(self.updates)
 
 
-class FakeNetworkManager(_BusThread):
+class FakeNetworkManager(BusServer):
     """NetworkManager's connectivity as GLib's monitor reads it; `set_connected` changes it the
     way NetworkManager announces a change."""
 
-    def __init__(self, bus, connected):
-        self.connected = connected
-        node = Gio.DBusNodeInfo.new_for_xml(
-            f'<node><interface name="{NM_NAME}">'
-            '<property name="Connectivity" type="u" access="read"/>'
-            '<property name="State" type="u" access="read"/>'
-            '<property name="Metered" type="u" access="read"/>'
-            '<property name="NetworkingEnabled" type="b" access="read"/>'
-            '<signal name="StateChanged"><arg type="u"/></signal>'
-            '</interface></node>')
+    NAME, PATH = NM_NAME, NM_PATH
+    XML = (f'<node><interface name="{NM_NAME}">'
+           '<property name="Connectivity" type="u" access="read"/>'
+           '<property name="State" type="u" access="read"/>'
+           '<property name="Metered" type="u" access="read"/>'
+           '<property name="NetworkingEnabled" type="b" access="read"/>'
+           '<signal name="StateChanged"><arg type="u"/></signal>'
+           '</interface></node>')
 
-        def setup(connection):
-            connection.register_object(
-                NM_PATH, node.interfaces[0], None,
-                lambda connection, sender, path, interface, name: self._properties()[name], None)
-            self.request_name(NM_NAME)
-        super().__init__(bus, setup)
+    def __init__(self, bus_address, connected):
+        self.connected = connected
+        super().__init__(bus_address)
+
+    def _get_property(self, connection, sender, path, interface, name):
+        return self._properties()[name]
 
     def _properties(self):
         return {

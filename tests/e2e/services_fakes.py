@@ -7,9 +7,9 @@ import os
 import shutil
 import stat
 import tempfile
-import threading
+from gi.repository import GLib
 
-from gi.repository import Gio, GLib
+from bus_fakes import BusServer
 
 NOTIFICATIONS_XML = """
 <node>
@@ -49,67 +49,6 @@ class NotifyCall:
     def arguments(self):
         return (self.app_name, self.replaces_id, self.app_icon, self.summary, self.body,
                 self.actions, self.hints, self.expire_timeout)
-
-
-class BusServer:
-    """Owns the bus name NAME on the given bus and serves the one interface of XML at PATH, from a
-    thread with its own main context, so tests may block while it answers. Subclasses answer in
-    `_method_call` and, for an interface with properties, `_get_property`."""
-
-    NAME = PATH = XML = None
-
-    def __init__(self, bus_address):
-        self.calls = []
-        self._lock = threading.Lock()
-        self._ready = threading.Event()
-        self._context = GLib.MainContext()
-        self._loop = GLib.MainLoop(self._context)
-        self._thread = threading.Thread(target=self._serve, args=(bus_address,), daemon=True)
-        self._thread.start()
-        if not self._ready.wait(10):
-            raise AssertionError(f"{self.NAME} did not start")
-        if self._error:
-            raise AssertionError(f"{self.NAME} did not start: {self._error}")
-
-    def _serve(self, bus_address):
-        self._context.push_thread_default()
-        self._error = None
-        try:
-            self._connection = Gio.DBusConnection.new_for_address_sync(
-                bus_address,
-                Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
-                Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-            interface = Gio.DBusNodeInfo.new_for_xml(self.XML).interfaces[0]
-            self._connection.register_object(self.PATH, interface, self._method_call,
-                                             self._get_property, None)
-            reply = self._connection.call_sync(
-                "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                "RequestName", GLib.Variant("(su)", (self.NAME, 4)),
-                GLib.VariantType("(u)"), Gio.DBusCallFlags.NONE, 5000, None)
-            if reply.unpack()[0] != 1:
-                raise RuntimeError("the name is owned by someone else")
-        except Exception as error:  # handed to the constructing thread
-            self._error = error
-            self._ready.set()
-            return
-        self._ready.set()
-        self._loop.run()
-        self._connection.close_sync(None)
-        self._context.pop_thread_default()
-
-    def _method_call(self, connection, sender, path, interface, method, parameters, invocation):
-        raise NotImplementedError
-
-    def _get_property(self, connection, sender, path, interface, name):
-        return None
-
-    def recorded(self):
-        with self._lock:
-            return list(self.calls)
-
-    def close(self):
-        self._context.invoke_full(GLib.PRIORITY_DEFAULT, self._loop.quit)
-        self._thread.join(10)
 
 
 class NotificationServer(BusServer):

@@ -12,12 +12,11 @@ import tempfile
 import time
 import unittest
 
-from harness import (ORIGIN, QUIET_WINDOW, SPLASH, UNSUPPORTED_LOCALE, WAIT_TIMEOUT, AppTestCase,
-                     quiet_window, try_eval, wait_until)
+from harness import (ORIGIN, QUIET_WINDOW, SPLASH, SPLASH_FAIL_MS, SPLASH_HOLD_MS,
+                     UNSUPPORTED_LOCALE, WAIT_TIMEOUT, AppTestCase, quiet_window, try_eval,
+                     wait_until, web_processes)
 
 SERVICE = ORIGIN + "/"
-HOLD_MS = 1800
-FAIL_MS = 6000
 DATA_DIR = os.path.join("data", "com.brisklane.larkpost")
 SERVICE_PAGE = b"<!doctype html><title>Larkpost service</title><p id=service>service</p>"
 
@@ -28,33 +27,6 @@ def on_service_page(app, timeout=WAIT_TIMEOUT):
         return location.href === %s && document.readyState === "complete" &&
             document.getElementById("service") !== null;""" % json.dumps(SERVICE)),
                timeout, interval=0.05, what="the service page")
-
-
-def web_processes(pid):
-    """The pids of the WebKitWebProcess processes below `pid` (the sandbox may sit between)."""
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                line = f.read()
-        except OSError:
-            continue
-        # The command name may hold spaces and parentheses: the fields start after the last ')'.
-        name = line[line.index("(") + 1:line.rindex(")")]
-        parents[int(entry)] = (int(line[line.rindex(")") + 2:].split()[1]), name)
-    found, below = [], {pid}
-    while True:
-        more = {p for p, (parent, _) in parents.items() if parent in below and p not in below}
-        if not more:
-            break
-        below |= more
-    for p in below - {pid}:
-        # The kernel keeps 15 characters of the name.
-        if parents[p][1].startswith("WebKitWebProces"):
-            found.append(p)
-    return found
 
 
 def kill_web_processes(app):
@@ -165,10 +137,10 @@ class LostWebProcess(AppTestCase):
         shown = wait_until(lambda: (lambda s: s if s and s["href"] == SPLASH and
                                     s["display"] == "block" else None)(try_eval(app, panel)),
                            what="the retry panel")
-        # Shown at once, not by the page's own check after FAIL_MS.
-        self.assertLess(shown["now"], FAIL_MS)
+        # Shown at once, not by the page's own check after SPLASH_FAIL_MS.
+        self.assertLess(shown["now"], SPLASH_FAIL_MS)
         # The page does not hand over on its own: it stays until the user retries.
-        wait_until(lambda: app.eval(panel)["now"] > HOLD_MS + QUIET_WINDOW * 1000,
+        wait_until(lambda: app.eval(panel)["now"] > SPLASH_HOLD_MS + QUIET_WINDOW * 1000,
                    what="the hold to pass")
         self.assertEqual(app.eval(panel)["href"], SPLASH)
         self.assertEqual(app.uri(), SPLASH)

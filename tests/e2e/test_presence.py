@@ -50,7 +50,7 @@ def name_owner(bus, name):
 class DockCount(AppTestCase):
     def setUp(self):
         super().setUp()
-        self.dock = FakeDock(self.bus)
+        self.dock = FakeDock(self.bus.address)
         self.addCleanup(self.dock.close)
 
     def counts(self):
@@ -121,7 +121,7 @@ class DockCount(AppTestCase):
         self.origin.routes["/"] = page("(4) Inbox")
         self.start_on_service_page()
         self.wait_for_counts([(4, True)])
-        later = FakeDock(self.bus, claim_name=True)
+        later = FakeDock(self.bus.address, claim_name=True)
         self.addCleanup(later.close)
         wait_until(lambda: [u[3] for u in later.seen()] == [{"count": 4, "count-visible": True}],
                    15, what=lambda: f"the count re-sent, saw {later.seen()}")
@@ -130,7 +130,7 @@ class DockCount(AppTestCase):
 
 class LocalPageCount(WithoutService):
     def test_a_local_page_title_gives_no_count(self):
-        dock = FakeDock(self.bus)
+        dock = FakeDock(self.bus.address)
         self.addCleanup(dock.close)
         app = self.start_on_local_page()
         app.eval('document.title = "(4) Inbox"')
@@ -304,7 +304,7 @@ class NetworkRetry(WithoutService):
 
     def setUp(self):
         super().setUp()
-        self.network = FakeNetworkManager(self.bus, connected=False)
+        self.network = FakeNetworkManager(self.bus.address, connected=False)
         self.addCleanup(self.network.close)
 
     def start_offline(self):

@@ -9,7 +9,8 @@ import shutil
 import tempfile
 import unittest
 
-from harness import BINARY, STARTUP_TIMEOUT, AppTestCase, quiet_window, wait_until
+from harness import (BINARY, STARTUP_TIMEOUT, AppTestCase, quiet_window, wait_until,
+                     web_processes)
 
 SECRET = "larkpost-e2e-secret-4f1c"
 NOT_PERMITTED = ("web content runs without a sandbox: bubblewrap cannot set it up here "
@@ -19,30 +20,6 @@ FAILING_BUBBLEWRAP = """#!/bin/sh
 echo 'bwrap: Creating new namespace failed: Operation not permitted' >&2
 exit 1
 """
-
-
-def web_processes(app):
-    """The pids of the WebKitWebProcess processes below the program."""
-    parents, names = {}, {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/status") as status:
-                fields = dict(line.split(":\t", 1) for line in status if ":\t" in line)
-        except OSError:
-            continue
-        parents[int(entry)] = int(fields["PPid"])
-        names[int(entry)] = fields["Name"].strip()
-
-    def below_program(pid):
-        while pid > 1:
-            pid = parents.get(pid, 0)
-            if pid == app.process.pid:
-                return True
-        return False
-    return [pid for pid, name in names.items()
-            if name.startswith("WebKitWebProc") and below_program(pid)]
 
 
 def mount_namespace(pid):
@@ -60,7 +37,7 @@ class SandboxTestCase(AppTestCase):
         return self.start_on_service_page(*args, env={"HOME": home, **(env or {})}, **kwargs)
 
     def web_process(self, app):
-        return wait_until(lambda: web_processes(app), STARTUP_TIMEOUT,
+        return wait_until(lambda: web_processes(app.process.pid), STARTUP_TIMEOUT,
                           what="the web process")[0]
 
     def assert_unsandboxed_with_one_line(self, app):

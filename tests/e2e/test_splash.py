@@ -10,12 +10,11 @@ import unittest
 
 from gi.repository import Gio, GLib
 
-from harness import (ORIGIN, ORIGIN_PORT, SPLASH, STARTUP_TIMEOUT, USER_AGENT, AppTestCase,
-                     OriginServer, try_eval, wait_until)
+from bus_fakes import BusServer
+from harness import (ORIGIN, ORIGIN_PORT, SPLASH, SPLASH_FAIL_MS, SPLASH_HOLD_MS,
+                     STARTUP_TIMEOUT, USER_AGENT, AppTestCase, OriginServer, try_eval, wait_until)
 
 WEB_SHELL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web-shell")
-HOLD_MS = 1800
-FAIL_MS = 6000
 
 PORTAL_NAME = "org.freedesktop.portal.Desktop"
 PORTAL_PATH = "/org/freedesktop/portal/desktop"
@@ -110,8 +109,9 @@ class Handover(AppTestCase):
         served = wait_until(lambda: self.origin.seen("/"), 20, what="GET / on the service origin")
         # The server records monotonic time; the page's time origin is wall-clock milliseconds.
         seen_after = (served[0].at + time.time() - time.monotonic()) * 1000 - splash_origin
-        self.assertGreaterEqual(seen_after, HOLD_MS)
-        self.assertLess(seen_after, HOLD_MS + 1500, "the service origin was asked far too late")
+        self.assertGreaterEqual(seen_after, SPLASH_HOLD_MS)
+        self.assertLess(seen_after, SPLASH_HOLD_MS + 1500,
+                        "the service origin was asked far too late")
         self.assertEqual(served[0].method, "GET")
         self.assertEqual(served[0].headers.get("User-Agent"), USER_AGENT)
         wait_until(lambda: app.uri() == ORIGIN + "/", 10, what="the service page")
@@ -123,8 +123,8 @@ class Handover(AppTestCase):
             10, what="the service page's document")
         # The service page's navigation began when the splash page called location.replace.
         held = service["timeOrigin"] - splash_origin
-        self.assertGreaterEqual(held, HOLD_MS)
-        self.assertLess(held, HOLD_MS + 1500, "the hand-over came far later than the hold")
+        self.assertGreaterEqual(held, SPLASH_HOLD_MS)
+        self.assertLess(held, SPLASH_HOLD_MS + 1500, "the hand-over came far later than the hold")
         # Replaced, not pushed: there is no way back to the splash page.
         self.assertEqual(service["history"], 1)
         self.assertEqual(len(self.origin.seen("/")), 1)
@@ -140,11 +140,11 @@ class UnreachableService(WithoutService):
         assert_styles(self, app, LIGHT)
 
         # The hand-over fails at once (nothing listens), yet the splash page stays the document
-        # and shows the panel only once FAIL_MS have passed.
+        # and shows the panel only once SPLASH_FAIL_MS have passed.
         shown = wait_until(lambda: (lambda s: s if s["display"] == "block" else None)(
             panel_state(app)), 20, interval=0.1, what="the panel")
         self.assertEqual(shown["href"], SPLASH)
-        self.assertGreaterEqual(shown["now"], FAIL_MS)
+        self.assertGreaterEqual(shown["now"], SPLASH_FAIL_MS)
         self.assertGreater(shown["height"], 0)
         self.assertEqual(app.eval('return document.getElementById("retry").textContent'), "Retry")
 
@@ -188,43 +188,26 @@ class AssetScheme(WithoutService):
                                       "allowed": "app://localhost", "size": size}, path)
 
 
-class FakePortal:
+class FakePortal(BusServer):
     """The desktop portal's settings interface on the test's bus, answering "color-scheme"
     with `scheme`; with `read_one` False it is an old portal that only has "Read"."""
 
-    def __init__(self, bus, scheme, read_one=True):
+    NAME, PATH = PORTAL_NAME, PORTAL_PATH
+
+    def __init__(self, bus_address, scheme, read_one=True):
         self.scheme = scheme
-        self.calls = []
         methods = ('<method name="Read"><arg type="s" direction="in"/>'
                    '<arg type="s" direction="in"/><arg type="v" direction="out"/></method>')
         if read_one:
             methods += methods.replace('"Read"', '"ReadOne"')
-        self._node = Gio.DBusNodeInfo.new_for_xml(
-            f'<node><interface name="{SETTINGS}">{methods}'
-            '<signal name="SettingChanged"><arg type="s"/><arg type="s"/><arg type="v"/></signal>'
-            '</interface></node>')
-        self._context = GLib.MainContext()
-        self._loop = GLib.MainLoop(self._context)
-        self._ready = threading.Event()
-        self._thread = threading.Thread(target=self._serve, args=(bus,), daemon=True)
-        self._thread.start()
-        if not self._ready.wait(10):
-            raise AssertionError("the fake portal did not start")
+        self.XML = (f'<node><interface name="{SETTINGS}">{methods}'
+                    '<signal name="SettingChanged"><arg type="s"/><arg type="s"/><arg type="v"/>'
+                    '</signal></interface></node>')
+        super().__init__(bus_address)
 
-    def _serve(self, bus):
-        self._context.push_thread_default()
-        self.connection = bus.connection()
-        self.connection.register_object(PORTAL_PATH, self._node.interfaces[0], self._call)
-        self.connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                  "org.freedesktop.DBus", "RequestName",
-                                  GLib.Variant("(su)", (PORTAL_NAME, 4)), None,
-                                  Gio.DBusCallFlags.NONE, 5000, None)
-        self._ready.set()
-        self._loop.run()
-        self._context.pop_thread_default()
-
-    def _call(self, connection, sender, path, interface, method, parameters, invocation):
-        self.calls.append(method)
+    def _method_call(self, connection, sender, path, interface, method, parameters, invocation):
+        with self._lock:
+            self.calls.append(method)
         if parameters.unpack() != ("org.freedesktop.appearance", "color-scheme"):
             invocation.return_dbus_error("org.freedesktop.portal.Error.NotFound", "not found")
             return
@@ -238,15 +221,10 @@ class FakePortal:
         self.connection.emit_signal(None, PORTAL_PATH, SETTINGS, "SettingChanged", GLib.Variant(
             "(ssv)", ("org.freedesktop.appearance", "color-scheme", GLib.Variant("u", scheme))))
 
-    def close(self):
-        self._loop.quit()
-        self._thread.join(10)
-        self.connection.close_sync(None)
-
 
 class DesktopColourScheme(WithoutService):
     def portal(self, scheme, read_one=True):
-        portal = FakePortal(self.bus, scheme, read_one)
+        portal = FakePortal(self.bus.address, scheme, read_one)
         self.addCleanup(portal.close)
         return portal
 
@@ -259,7 +237,7 @@ class DesktopColourScheme(WithoutService):
         self.assertIn("rgb(14, 18, 26)", styles["background"])
         self.assertIn("rgba(255, 255, 255, 0.22)", styles["plateDivider"])
         self.assertIn("rgba(255, 255, 255, 0.3)", styles["headerDivider"])
-        self.assertEqual(portal.calls[0], "ReadOne")
+        self.assertEqual(portal.recorded()[0], "ReadOne")
 
         portal.change(PREFER_LIGHT)
         wait_until(lambda: not app.eval(STYLES)["dark"], 10, what="the light scheme")
@@ -275,7 +253,7 @@ class DesktopColourScheme(WithoutService):
         app = self.start_on_local_page()
         wait_until(lambda: app.eval(STYLES)["dark"], 10, what="the dark scheme")
         assert_styles(self, app, DARK)
-        self.assertEqual(portal.calls, ["Read"])
+        self.assertEqual(portal.recorded(), ["Read"])
 
 
 if __name__ == "__main__":

@@ -8,15 +8,14 @@ import threading
 import time
 import unittest
 
-from harness import (BINARY, WAIT_TIMEOUT, AppTestCase, geometry, icon_sizes, size_hints,
-                     wait_until)
+from harness import (BINARY, SPLASH_HOLD_MS, WAIT_TIMEOUT, AppTestCase, geometry, icon_sizes,
+                     size_hints, wait_until)
 from services_fakes import StatusNotifierWatcher
 
 DESKTOP_ENTRY = os.path.join(os.path.dirname(__file__), "..", "..", "packaging",
                              "larkpost-desktop.desktop")
 
 PROGRAM_LIBRARY = "liblarkpost-desktop-shell.so"
-HOLD_MS = 1800
 
 
 class StartUpTestCase(AppTestCase):
@@ -176,9 +175,10 @@ class ReleaseOverrides(AppTestCase):
         # The update check asks the built origin at once; the splash page hands over to it after
         # its 1800 ms, whatever LARKPOST_TEST_HOLD_MS says.
         late = wait_until(lambda: [line for at, line in proxy.recorded()
-                                   if at - app.started >= HOLD_MS / 1000], WAIT_TIMEOUT,
+                                   if at - app.started >= SPLASH_HOLD_MS / 1000], WAIT_TIMEOUT,
                           what="the hand-over through the proxy")
-        early = [line for at, line in proxy.recorded() if at - app.started < HOLD_MS / 1000]
+        early = [line for at, line in proxy.recorded()
+                 if at - app.started < SPLASH_HOLD_MS / 1000]
         self.assertLessEqual(len(early), 1, "more than the update check before the hold ended")
         for line in early + late:
             self.assertTrue(line.startswith("CONNECT mail.larkpost.app:443 "), line)
