@@ -128,7 +128,7 @@ TEST_F(AppImageReplacementTest, WorkDirectoryIsMadeOnTheProgramsFileSystem) {
   const std::string cache = disk_.make_directory("cache");
   struct Case {
     const char* name;
-    std::optional<std::string> xdg_cache_home;
+    std::optional<std::string> cache_directory;
     std::string expected_location;
   };
   for (const Case& test :
@@ -138,7 +138,7 @@ TEST_F(AppImageReplacementTest, WorkDirectoryIsMadeOnTheProgramsFileSystem) {
     write_old_program();
     exchanged_.clear();
     environment_.tmpdir = foreign.path();
-    environment_.xdg_cache_home = test.xdg_cache_home;
+    environment_.cache_directory = test.cache_directory;
 
     ASSERT_TRUE(
         install_update(PackageKind::appimage, {}, bytes_of(kNewProgram), environment_).has_value());
@@ -164,7 +164,7 @@ TEST_F(AppImageReplacementTest, NoLocationOnTheProgramsFileSystemLeavesItUntouch
   std::filesystem::create_symlink(program_, link);
   environment_.installed_program = link;
   environment_.tmpdir = foreign.path();
-  environment_.xdg_cache_home = foreign.path();
+  environment_.cache_directory = foreign.path();
 
   const auto result =
       install_update(PackageKind::appimage, {}, bytes_of(kNewProgram), environment_);
@@ -479,7 +479,7 @@ TEST_F(AppImageReplacementTest, FailuresBeforeAWorkDirectoryIsChosenAreOperating
     SCOPED_TRACE(test.name);
     environment_.installed_program = test.program;
     environment_.tmpdir = test.tmpdir;
-    environment_.xdg_cache_home = cache;
+    environment_.cache_directory = cache;
 
     const auto result =
         install_update(PackageKind::appimage, {}, bytes_of(kNewProgram), environment_);

@@ -273,11 +273,9 @@ TEST_F(PackageInstallTest, FailuresRemoveTheWorkDirectory) {
 }
 
 TEST_F(PackageInstallTest, LaterTemporaryLocationIsUsedWhenEarlierOnesFail) {
-  const std::string home = scratch_.make_directory("home");
   const std::string cache = scratch_.make_directory("home/.cache");
   environment_.tmpdir = scratch_.path() / "missing";
-  environment_.xdg_cache_home = "relative/cache";
-  environment_.home = home;
+  environment_.cache_directory = cache;
   tools_.add("pkexec", {0});
 
   ASSERT_TRUE(install_deb().has_value());
@@ -308,8 +306,7 @@ TEST_F(PackageInstallTest, ARelativeTemporaryDirectoryIsHandedOverAsAnAbsolutePa
 
 TEST_F(PackageInstallTest, NoUsableTemporaryLocationRunsNothing) {
   environment_.tmpdir = scratch_.path() / "missing";
-  environment_.xdg_cache_home = scratch_.path() / "missing-cache";
-  environment_.home = std::nullopt;
+  environment_.cache_directory = scratch_.path() / "missing-cache";
   tools_.add("pkexec", {0});
 
   const auto result = install_deb();

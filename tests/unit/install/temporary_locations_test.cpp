@@ -13,27 +13,21 @@ TEST(TemporaryLocations, SystemThenCacheThenProgramDirectory) {
   struct Case {
     const char* name;
     std::optional<std::string> tmpdir;
-    std::optional<std::string> xdg_cache_home;
-    std::optional<std::string> home;
+    std::optional<std::string> cache_directory;
     std::vector<std::string> locations;
   };
+  // Which cache directory the user has is the base-directory rules' concern (support).
   const std::vector<Case> cases{
-      {"everything set",
-       "/run/tmp",
-       "/var/cache/u",
-       "/home/u",
-       {"/run/tmp", "/var/cache/u", "/opt/app"}},
-      {"nothing set", std::nullopt, std::nullopt, std::nullopt, {"/tmp", "/opt/app"}},
-      {"empty TMPDIR", "", std::nullopt, "/home/u", {"/tmp", "/home/u/.cache", "/opt/app"}},
-      {"relative XDG_CACHE_HOME", "/t", "cache", "/home/u", {"/t", "/home/u/.cache", "/opt/app"}},
-      {"relative XDG_CACHE_HOME and no home", "/t", "cache", std::nullopt, {"/t", "/opt/app"}},
+      {"everything known", "/run/tmp", "/var/cache/u", {"/run/tmp", "/var/cache/u", "/opt/app"}},
+      {"nothing set", std::nullopt, std::nullopt, {"/tmp", "/opt/app"}},
+      {"empty TMPDIR", "", "/home/u/.cache", {"/tmp", "/home/u/.cache", "/opt/app"}},
+      {"no cache directory", "/t", std::nullopt, {"/t", "/opt/app"}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     InstallEnvironment environment;
     environment.tmpdir = test.tmpdir;
-    environment.xdg_cache_home = test.xdg_cache_home;
-    environment.home = test.home;
+    environment.cache_directory = test.cache_directory;
     environment.installed_program = "/opt/app/Larkpost.AppImage";
     EXPECT_EQ(temporary_locations(environment), test.locations);
   }

@@ -1,12 +1,10 @@
 #include "core/update/install/install.h"
 
-#include <pwd.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <utility>
-#include <vector>
 
+#include "core/support/base_directories.h"
 #include "core/update/available_update.h"
 #include "core/update/install/appimage_replacement.h"
 #include "core/update/install/package_install.h"
@@ -20,29 +18,14 @@ std::optional<std::string> environment_value(const char* name) {
   return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
-std::optional<std::string> home_directory() {
-  if (auto home = environment_value("HOME"); home && !home->empty()) {
-    return home;
-  }
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr && found->pw_dir[0] != '\0') {
-    return std::string(found->pw_dir);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 InstallEnvironment process_install_environment(std::string installed_program) {
   InstallEnvironment environment;
   environment.path = environment_value("PATH");
   environment.tmpdir = environment_value("TMPDIR");
-  environment.xdg_cache_home = environment_value("XDG_CACHE_HOME");
-  environment.home = home_directory();
+  environment.cache_directory = support::user_directory(
+      support::UserDirectory::cache, support::with_account_home(support::process_environment()));
   environment.installed_program = std::move(installed_program);
   environment.pkexec = system_file(environment.pkexec);
   environment.sudo = system_file(environment.sudo);

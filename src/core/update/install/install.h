@@ -31,18 +31,18 @@ struct InstallEnvironment {
   std::string sudo = "/usr/bin/sudo";
   std::string privileged_step = std::string(kPrivilegedStep);
   std::optional<std::string> tmpdir;
-  std::optional<std::string> xdg_cache_home;
-  std::optional<std::string> home;
+  // The user's cache directory (support::user_directory), where it is known.
+  std::optional<std::string> cache_directory;
   // The program file an update replaces (APPIMAGE, else the running executable).
   std::string installed_program;
   // How the AppImage replacement writes and moves files; only it uses them.
   FileCalls files;
 };
 
-// Reads PATH, TMPDIR, XDG_CACHE_HOME and HOME (falling back to the password database for the home
-// directory) from the process environment, and names pkexec, sudo and the privileged step where
-// the system has them (system_file()). Call it where reading the environment cannot race with a
-// change to it.
+// Reads PATH and TMPDIR from the process environment, and the user's cache directory from
+// XDG_CACHE_HOME and HOME (with the password database's home where HOME is not absolute), and names
+// pkexec, sudo and the privileged step where the system has them (system_file()). Call it where
+// reading the environment cannot race with a change to it.
 [[nodiscard]] InstallEnvironment process_install_environment(std::string installed_program);
 
 // Installs a verified package the way the package kind this copy was built for asks: deb and rpm

@@ -26,10 +26,8 @@ bool is_set(const std::optional<std::string>& value) {
 std::vector<std::string> temporary_locations(const InstallEnvironment& environment) {
   std::vector<std::string> locations;
   locations.push_back(is_set(environment.tmpdir) ? *environment.tmpdir : "/tmp");
-  if (is_set(environment.xdg_cache_home) && environment.xdg_cache_home->front() == '/') {
-    locations.push_back(*environment.xdg_cache_home);
-  } else if (is_set(environment.home)) {
-    locations.push_back(*environment.home + "/.cache");
+  if (environment.cache_directory) {
+    locations.push_back(*environment.cache_directory);
   }
   const std::string program_directory =
       std::filesystem::path(environment.installed_program).parent_path().string();
