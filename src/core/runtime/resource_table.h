@@ -9,6 +9,7 @@
 #include <typeindex>
 
 #include "core/runtime/app_handle.h"
+#include "core/runtime/service.h"
 
 namespace larkpost::runtime {
 
@@ -57,5 +58,19 @@ class ResourceTable {
 // service initialisation (on the main thread), so that two services never create it at the same
 // time.
 std::shared_ptr<ResourceTable> shared_resources(const AppHandle& app);
+
+// A service whose commands use the application's resource table, which it takes when it is
+// initialised.
+class ResourceTableService : public Service {
+ public:
+  std::expected<void, std::string> initialise(const AppHandle& app,
+                                              const nlohmann::json*) override {
+    resources_ = shared_resources(app);
+    return {};
+  }
+
+ protected:
+  std::shared_ptr<ResourceTable> resources_;
+};
 
 }  // namespace larkpost::runtime

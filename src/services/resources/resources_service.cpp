@@ -10,7 +10,7 @@ namespace larkpost::services::resources {
 
 namespace {
 
-class ResourcesService final : public runtime::Service {
+class ResourcesService final : public runtime::ResourceTableService {
  public:
   ResourcesService() {
     commands_ = {
@@ -22,12 +22,6 @@ class ResourcesService final : public runtime::Service {
 
   std::string_view name() const override { return "resources"; }
   std::span<const runtime::Command> commands() const override { return commands_; }
-
-  std::expected<void, std::string> initialise(const runtime::AppHandle& app,
-                                              const nlohmann::json*) override {
-    resources_ = runtime::shared_resources(app);
-    return {};
-  }
 
  private:
   void close(const runtime::CommandCall& call, const runtime::Reply& reply) const {
@@ -45,7 +39,6 @@ class ResourcesService final : public runtime::Service {
   }
 
   std::vector<runtime::Command> commands_;
-  std::shared_ptr<runtime::ResourceTable> resources_;
 };
 
 }  // namespace

@@ -258,7 +258,7 @@ runtime::Outcome set_temp_dir_path(TrayEnv& env, const runtime::CommandCall& cal
   return apply_directory(call, **tray, "path");
 }
 
-class TrayService final : public runtime::Service {
+class TrayService final : public runtime::ResourceTableService {
  public:
   explicit TrayService(gui::WindowAccess& access) : access_(access) {
     const auto on_tray = runtime::synchronous<TrayEnv>([this](const runtime::AppHandle& app) {
@@ -284,16 +284,9 @@ class TrayService final : public runtime::Service {
   std::string_view name() const override { return "tray"; }
   std::span<const runtime::Command> commands() const override { return commands_; }
 
-  std::expected<void, std::string> initialise(const runtime::AppHandle& app,
-                                              const nlohmann::json*) override {
-    resources_ = runtime::shared_resources(app);
-    return {};
-  }
-
  private:
   std::vector<runtime::Command> commands_;
   gui::WindowAccess& access_;
-  std::shared_ptr<runtime::ResourceTable> resources_;
   bool removed_ = false;  // main thread only, like the commands
 };
 

@@ -86,7 +86,7 @@ runtime::Outcome size(ImageEnv& env, const runtime::CommandCall& call) {
   return nlohmann::json{{"width", (*image)->width}, {"height", (*image)->height}};
 }
 
-class ImageService final : public runtime::Service {
+class ImageService final : public runtime::ResourceTableService {
  public:
   ImageService() {
     const auto on_image = runtime::synchronous<ImageEnv>(
@@ -104,15 +104,8 @@ class ImageService final : public runtime::Service {
   std::string_view name() const override { return "image"; }
   std::span<const runtime::Command> commands() const override { return commands_; }
 
-  std::expected<void, std::string> initialise(const runtime::AppHandle& app,
-                                              const nlohmann::json*) override {
-    resources_ = runtime::shared_resources(app);
-    return {};
-  }
-
  private:
   std::vector<runtime::Command> commands_;
-  std::shared_ptr<runtime::ResourceTable> resources_;
 };
 
 }  // namespace
