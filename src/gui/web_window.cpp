@@ -32,9 +32,10 @@ window::NavigationRequest navigation_request(WebKitPolicyDecision* decision,
   window::NavigationRequest request;
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    const char* mime_type =
-        webkit_uri_response_get_mime_type(webkit_response_policy_decision_get_response(response));
+    WebKitURIResponse* answer = webkit_response_policy_decision_get_response(response);
+    const char* mime_type = webkit_uri_response_get_mime_type(answer);
     request.kind = window::NavigationRequest::Kind::response;
+    request.status = webkit_uri_response_get_status_code(answer);
     request.main_document = webkit_response_policy_decision_is_main_frame_main_resource(response);
     request.mime_type = mime_type != nullptr ? mime_type : "";
     return request;

@@ -363,5 +363,23 @@ class DocumentsInFrames(DownloadTestCase):
         self.assertEqual(app.downloads(), [])
 
 
+
+class ErrorAnswers(DownloadTestCase):
+    def test_an_error_answer_is_never_saved_whatever_its_type(self):
+        # A proxy's empty 502 has no type the web view can show; a 404 page may say it is a PDF.
+        self.origin.routes.update({
+            "/bad-gateway": (502, {}, b""),
+            "/missing.pdf": (404, {"Content-Type": "application/pdf"}, PDF),
+        })
+        app = self.open_service_page()
+        for path in ("/bad-gateway", "/missing.pdf"):
+            app.eval(script(GO_TO, path=path))
+            wait_until(lambda: self.origin.seen(path), WAIT_TIMEOUT, what=f"GET {path}")
+        quiet_window()
+        self.assertEqual(app.downloads(), [])
+        self.assertEqual(find_windows(app.process.pid, "Save File", viewable=True), [])
+        self.assertEqual(app.close(app.wait_for_window()), 0)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -9,7 +9,8 @@ NavigationDecision decide_navigation(const NavigationRequest& request, const Spl
     case NavigationRequest::Kind::new_window:
       return {NavigationAction::refuse};
     case NavigationRequest::Kind::response:
-      if (request.main_document && download_instead_of_showing(request.mime_type)) {
+      if (request.main_document && request.status < 400 &&
+          download_instead_of_showing(request.mime_type)) {
         return {NavigationAction::download};
       }
       return {NavigationAction::proceed};

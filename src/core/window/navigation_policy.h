@@ -10,12 +10,13 @@ struct NavigationRequest {
   enum class Kind {
     navigation,  // a frame is about to load `target`
     new_window,  // a page asks for a new window
-    response,    // a response arrived; `main_document` and `mime_type` describe it
+    response,    // a response arrived; `main_document`, `status` and `mime_type` describe it
   };
   Kind kind = Kind::navigation;
   std::string_view target;
   bool reload = false;
   bool main_document = false;
+  unsigned status = 0;  // the response's HTTP status, 0 for a response of no HTTP
   std::string_view mime_type;
 };
 
@@ -41,7 +42,9 @@ struct NavigationDecision {
 };
 
 // The one navigation policy of the application's windows: no page opens a window, documents that
-// are not web pages are saved rather than shown, and a holding splash page stays until its retry.
+// are not web pages are saved rather than shown (but never an error answer, such as a proxy's
+// empty 502, which is the server's failure and not a file), and a holding splash page stays until
+// its retry.
 [[nodiscard]] NavigationDecision decide_navigation(const NavigationRequest& request,
                                                    const SplashHold& hold);
 

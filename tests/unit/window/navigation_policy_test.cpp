@@ -21,10 +21,12 @@ NavigationRequest new_window(const char* target) {
   return request;
 }
 
-NavigationRequest response(const char* mime_type, bool main_document = true) {
+NavigationRequest response(const char* mime_type, bool main_document = true,
+                           unsigned status = 200) {
   NavigationRequest request;
   request.kind = NavigationRequest::Kind::response;
   request.main_document = main_document;
+  request.status = status;
   request.mime_type = mime_type;
   return request;
 }
@@ -53,6 +55,9 @@ TEST(NavigationPolicy, DecidesEachRequestOnceForTheWholeWindow) {
       {"a PDF while holding", response("application/pdf"), true, download},
       {"a PDF in a frame", response("application/pdf", false), false, proceed},
       {"no type at all", response(""), false, proceed},
+      {"a proxy's empty 502", response("application/octet-stream", true, 502), false, proceed},
+      {"a PDF that is a 404 page", response("application/pdf", true, 404), false, proceed},
+      {"a PDF from the file system", response("application/pdf", true, 0), false, download},
   };
   for (const Case& c : cases) {
     const SplashHold hold{c.holding, kSplash};
