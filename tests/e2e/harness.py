@@ -172,18 +172,23 @@ def wait_until(predicate, timeout=WAIT_TIMEOUT, interval=0.05, what="condition")
 
 
 class Request:
-    def __init__(self, method, path, headers, at):
+    """`connection` is the client's port of the connection the request came on."""
+
+    def __init__(self, method, path, headers, at, connection):
         self.method, self.path, self.headers, self.at = method, path, headers, at
+        self.connection = connection
 
 
 class OriginServer:
     """Records every request; answers from `routes` (path -> (status, headers, body)) or with a
     small HTML page. A route's body may be a function that writes the body itself to the stream it
     is given, for transfers that stall or are cut off; the connection is closed after it, and the
-    route's headers give the Content-Length."""
+    route's headers give the Content-Length. `accepted` maps each connection's client port to
+    when it was accepted."""
 
     def __init__(self, port=ORIGIN_PORT):
         self.requests = []
+        self.accepted = {}
         self.routes = {}
         self._lock = threading.Lock()
         outer = self
@@ -197,7 +202,8 @@ class OriginServer:
             def _answer(self):
                 with outer._lock:
                     outer.requests.append(
-                        Request(self.command, self.path, dict(self.headers.items()), time.monotonic()))
+                        Request(self.command, self.path, dict(self.headers.items()),
+                                time.monotonic(), self.client_address[1]))
                     route = outer.routes.get(self.path.split("?")[0])
                 status, headers, body = route if route else (
                     200, {"Content-Type": "text/html"},
@@ -220,6 +226,12 @@ class OriginServer:
             allow_reuse_address = True
             allow_reuse_port = True
             daemon_threads = True
+
+            def get_request(self):
+                connection, address = super().get_request()
+                with outer._lock:
+                    outer.accepted[address[1]] = time.monotonic()
+                return connection, address
 
         self.server = Server(("127.0.0.1", port), Handler)
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)

@@ -129,6 +129,31 @@ class Handover(AppTestCase):
         self.assertEqual(service["history"], 1)
         self.assertEqual(len(self.origin.seen("/")), 1)
 
+    def test_opens_the_service_connection_during_the_hold_and_hands_over_on_it(self):
+        app = self.launch()
+        app.wait_for_hooks(timeout=STARTUP_TIMEOUT)
+        splash_origin = splash_loaded(app)
+        [served] = wait_until(lambda: self.origin.seen("/"), 20, what="GET / on the service origin")
+        hand_over = wait_until(
+            lambda: try_eval(app, 'return document.getElementById("service") && '
+                                  'performance.timeOrigin'),
+            10, what="the service page's document")
+
+        wall_ms = lambda at: (at + time.time() - time.monotonic()) * 1000
+        with self.origin._lock:
+            accepted = wall_ms(self.origin.accepted[served.connection])
+            on_connection = [r.path for r in self.origin.requests
+                             if r.connection == served.connection]
+            earlier = {r.path for r in self.origin.requests if r.at < served.at}
+        # Opened by the splash page while it held, and idle until the hand-over's request.
+        self.assertGreater(accepted, splash_origin)
+        self.assertLess(accepted, hand_over, "the connection was opened only at the hand-over")
+        self.assertGreaterEqual(wall_ms(served.at), hand_over)
+        self.assertEqual(on_connection[0], "/")
+        # The page asked for nothing before the hand-over; only the update check, from the
+        # program's own HTTP client, may have come first.
+        self.assertLessEqual(earlier, {"/desktop/latest.json"})
+
 
 class UnreachableService(WithoutService):
     hand_over_hold_ms = None

@@ -172,14 +172,16 @@ class ReleaseOverrides(AppTestCase):
         app = self.launch(binary=os.environ["LARKPOST_RELEASE_BINARY"], hold_ms=0,
                           env={"https_proxy": proxy.url, "http_proxy": proxy.url,
                                "no_proxy": "", "GSETTINGS_BACKEND": "memory"})
-        # The update check asks the built origin at once; the splash page hands over to it after
-        # its 1800 ms, whatever LARKPOST_TEST_HOLD_MS says.
+        # The update check asks the built origin at once, and the splash page opens its connection
+        # to it while it holds; it hands over after its 1800 ms, whatever LARKPOST_TEST_HOLD_MS
+        # says.
         late = wait_until(lambda: [line for at, line in proxy.recorded()
                                    if at - app.started >= SPLASH_HOLD_MS / 1000], WAIT_TIMEOUT,
                           what="the hand-over through the proxy")
         early = [line for at, line in proxy.recorded()
                  if at - app.started < SPLASH_HOLD_MS / 1000]
-        self.assertLessEqual(len(early), 1, "more than the update check before the hold ended")
+        self.assertLessEqual(len(early), 2,
+                             "more than the update check and the preconnection before the hold ended")
         for line in early + late:
             self.assertTrue(line.startswith("CONNECT mail.larkpost.app:443 "), line)
         self.assertEqual(self.origin.requests, [])

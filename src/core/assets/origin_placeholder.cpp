@@ -15,15 +15,15 @@ std::string unicode_escape(unsigned code) {
   return out;
 }
 
-std::string escape_for_script_string(std::string_view text) {
+std::string escape_for_page(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == '<') {
-      // "<" as an escape means no "</script>" or "<!--" can appear in the page's script.
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c == '<' || c == '"') {
+      // "<" as an escape means no "</script>" or "<!--" can appear in the page's script; '"' as
+      // one (not \") ends neither a script's string nor an attribute's value.
       out += unicode_escape(c);
     } else if (text.substr(i, 3) == "\xE2\x80\xA8" || text.substr(i, 3) == "\xE2\x80\xA9") {
       out += unicode_escape(text[i + 2] == '\xA8' ? 0x2028 : 0x2029);
@@ -38,7 +38,7 @@ std::string escape_for_script_string(std::string_view text) {
 }  // namespace
 
 std::string substitute_origin(std::string_view page, std::string_view origin) {
-  const std::string replacement = escape_for_script_string(origin);
+  const std::string replacement = escape_for_page(origin);
   std::string out;
   out.reserve(page.size());
   for (std::size_t at = page.find(kOriginPlaceholder); at != std::string_view::npos;

@@ -23,7 +23,7 @@ struct Substitution {
 
 class OriginSubstitution : public ::testing::TestWithParam<Substitution> {};
 
-TEST_P(OriginSubstitution, KeepsTheOriginInsideOneScriptString) {
+TEST_P(OriginSubstitution, KeepsTheOriginInsideOneStringOrAttribute) {
   const Substitution& c = GetParam();
   EXPECT_EQ(assets::substitute_origin(c.page, c.origin), c.built);
 }
@@ -39,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         Substitution{"UnclosedPlaceholder", "@LARKPOST_SERVICE_ORIGIN", "http://h",
                      "@LARKPOST_SERVICE_ORIGIN"},
         Substitution{"QuotesAndBackslash", R"("@LARKPOST_SERVICE_ORIGIN@")", R"(h"+alert(1)+"\)",
-                     R"("h\"+alert(1)+\"\\")"},
+                     R"("h\u0022+alert(1)+\u0022\\")"},
+        Substitution{"OneAttributeValue", R"(<link href="@LARKPOST_SERVICE_ORIGIN@">)",
+                     R"x(x" onload="y()" a=")x",
+                     R"x(<link href="x\u0022 onload=\u0022y()\u0022 a=\u0022">)x"},
         Substitution{"ScriptEndTag", R"("@LARKPOST_SERVICE_ORIGIN@")", "</script><script>x()",
                      R"js("\u003c/script>\u003cscript>x()")js"},
         Substitution{"ControlCharacters", R"("@LARKPOST_SERVICE_ORIGIN@")", "a\nb\x01",

@@ -26,6 +26,7 @@ TEST(SplashPage, CarriesTheConfiguredOriginAndNoPlaceholder) {
   const std::string page = built_page();
   EXPECT_THAT(page, HasSubstr("const ORIGIN = \"" ASSETS_TEST_ORIGIN "\";"));
   EXPECT_THAT(page, HasSubstr("location.replace(ORIGIN + \"/\")"));
+  EXPECT_THAT(page, HasSubstr("<link rel=\"preconnect\" href=\"" ASSETS_TEST_ORIGIN "\">"));
   EXPECT_THAT(page, Not(HasSubstr("@LARKPOST_SERVICE_ORIGIN@")));
   EXPECT_THAT(page, Not(HasSubstr("mail.larkpost.app")));
 }
