@@ -67,23 +67,21 @@ void read_setting(GDBusConnection* bus, const char* method, const char* fallback
                          const_cast<char*>(fallback_method));
 }
 
-void on_bus(GObject*, GAsyncResult* result, gpointer) {
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_finish(result, &error);
-  if (bus == nullptr) {
-    g_error_free(error);
-    return;
-  }
-  // Subscribed before the first read, so a change made meanwhile is not missed. The
-  // subscription and the connection stay for the life of the process.
-  g_dbus_connection_signal_subscribe(bus, kPortalName, kSettingsInterface, "SettingChanged",
-                                     kPortalPath, kAppearance, G_DBUS_SIGNAL_FLAGS_NONE,
-                                     on_setting_changed, nullptr, nullptr);
-  // Portals older than version 2 of the interface only have "Read".
-  read_setting(bus, "ReadOne", "Read");
+}  // namespace
+
+bool pages_shown_dark(bool prefer_dark_theme, std::string_view theme_name) {
+  return prefer_dark_theme || theme_name.ends_with("-dark") || theme_name.ends_with("-Dark");
 }
 
-}  // namespace
+bool pages_shown_dark(GtkSettings* settings) {
+  gboolean prefer_dark = FALSE;
+  gchar* theme_name = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+               &theme_name, nullptr);
+  const bool dark = pages_shown_dark(prefer_dark != FALSE, theme_name != nullptr ? theme_name : "");
+  g_free(theme_name);
+  return dark;
+}
 
 std::optional<bool> prefer_dark_theme(GVariant* value) {
   GVariant* inner = g_variant_ref(value);
@@ -101,7 +99,18 @@ std::optional<bool> prefer_dark_theme(GVariant* value) {
 }
 
 void follow_desktop_colour_scheme() {
-  g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, nullptr);
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) {
+    // No session bus: GTK keeps its own preference.
+    return;
+  }
+  // Subscribed before the first read, so a change made meanwhile is not missed. The
+  // subscription and the connection stay for the life of the process.
+  g_dbus_connection_signal_subscribe(bus, kPortalName, kSettingsInterface, "SettingChanged",
+                                     kPortalPath, kAppearance, G_DBUS_SIGNAL_FLAGS_NONE,
+                                     on_setting_changed, nullptr, nullptr);
+  // Portals older than version 2 of the interface only have "Read".
+  read_setting(bus, "ReadOne", "Read");
 }
 
 }  // namespace larkpost::gui

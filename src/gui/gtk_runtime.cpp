@@ -72,7 +72,9 @@ std::expected<void, std::string> GtkRuntime::start() {
 
   // WebKit starts its processes and the first page's load while the status-area icon and the
   // services are set up; the windows are shown once the loop starts, when start-up has
-  // succeeded.
+  // succeeded. The portal's answer on the desktop's colour scheme comes in meanwhile, in time
+  // for the windows' first frame.
+  follow_desktop_colour_scheme();
   create_windows();
 
   auto tray = Tray::create(*indicator, context_.config.tray, context_.tray_icon);
@@ -98,7 +100,6 @@ int GtkRuntime::run_loop() {
 
 void GtkRuntime::on_activate(GtkApplication*, gpointer self) {
   auto* runtime = static_cast<GtkRuntime*>(self);
-  follow_desktop_colour_scheme();
   runtime->show_windows();
   runtime->setup_(runtime::AppHandle(runtime->shared_from_this()));
   start_test_hooks(*runtime);

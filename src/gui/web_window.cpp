@@ -6,6 +6,7 @@
 #include "core/support/test_events.h"
 #include "gui/kept_window_state.h"
 #include "gui/spell_checking.h"
+#include "gui/splash_ground.h"
 #include "gui/splash_network_retry.h"
 #include "gui/web_context.h"
 #include "gui/web_process_recovery.h"
@@ -149,6 +150,11 @@ WebWindow::WebWindow(const runtime::WindowConfig& config, const runtime::Context
   webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
   webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
 
+  // The ground the table's splash page declares is that of "/index.html".
+  if (context.splash_ground &&
+      first_page_url(config) == std::string(kAssetScheme) + "://localhost/index.html") {
+    paint_splash_ground(window_, view_, first_page_url(config), *context.splash_ground);
+  }
   g_signal_connect(view_, "load-failed", G_CALLBACK(keep_document_on_failed_load),
                    retry_splash_when_network_returns(view_, first_page_url(config)));
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);

@@ -58,6 +58,7 @@ runtime::Context build_app_context() {
   runtime::Context context;
   context.config = make_config_record();
   context.assets = &assets::embedded_assets();
+  context.splash_ground = assets::embedded_splash_ground();
   context.window_icon = icon_image();
   context.window_icon_list = window_icon_list();
   context.tray_icon = tray_icon_image();

@@ -3,6 +3,7 @@ when the service cannot be reached, and the dark scheme under a dark desktop pre
 
 import json
 import os
+import re
 import socket
 import threading
 import time
@@ -279,6 +280,44 @@ class DesktopColourScheme(WithoutService):
         wait_until(lambda: app.eval(STYLES)["dark"], 10, what="the dark scheme")
         assert_styles(self, app, DARK)
         self.assertEqual(portal.recorded(), ["Read"])
+
+
+def declared_ground():
+    """The splash page's ground colours as its style declares them: (light, dark)."""
+    with open(os.path.join(WEB_SHELL, "index.html"), encoding="utf-8") as f:
+        page = f.read()
+    return tuple(re.search(name + r":\s*(#[0-9A-Fa-f]{6})", page).group(1).lower()
+                 for name in ("--paper", "--paper-dark"))
+
+
+class SplashGround(AppTestCase):
+    """The window's first frame shows the splash page's ground, in the desktop's scheme, where
+    the page has not painted yet; the service's pages get WebKit's and GTK's own colours."""
+
+    hand_over_hold_ms = None
+
+    def first_frame(self, app):
+        [frame] = app.wait_for_event(event="first-frame", timeout=STARTUP_TIMEOUT)
+        return frame
+
+    def test_dark_desktop_sees_the_dark_ground_until_the_service_page(self):
+        portal = FakePortal(self.bus.address, PREFER_DARK)
+        self.addCleanup(portal.close)
+        app = self.launch()
+        frame = self.first_frame(app)
+        dark = declared_ground()[1]
+        self.assertEqual((frame["window"], frame["view"]), (dark, dark))
+
+        wait_until(lambda: app.uri() == ORIGIN + "/", 20, what="the service page")
+        app.wait_for_event(event="ground", window=None)
+        grounds = [e for e in app.events() if e["event"] == "ground"]
+        self.assertEqual(grounds[-1], {"event": "ground", "view": "#ffffff", "window": None})
+
+    def test_light_ground_without_a_portal(self):
+        app = self.launch()
+        frame = self.first_frame(app)
+        light = declared_ground()[0]
+        self.assertEqual((frame["window"], frame["view"]), (light, light))
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 //
 // Compresses every file of the frontend directory with Brotli and writes the C++ source of the
 // embedded asset table. HTML files get the service origin in place of the origin placeholder
-// first. The output is replaced in one rename, so a failed run never leaves a half-written table
+// first; the splash page's declared ground (see page_ground) goes into the table's source too.
+// The output is replaced in one rename, so a failed run never leaves a half-written table
 // that the build would take as current.
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "asset_table_source.h"
 #include "brotli_compress.h"
 #include "core/assets/origin_placeholder.h"
+#include "core/assets/page_ground.h"
 #include "frontend_files.h"
 
 namespace {
@@ -38,7 +40,12 @@ int main(int argc, char** argv) {
     return fail(files.error());
   }
   std::vector<TableEntry> entries;
+  std::optional<larkpost::assets::PageGround> splash_ground;
   for (FrontendFile& file : *files) {
+    if (file.key == "/index.html") {
+      splash_ground = larkpost::assets::page_ground(
+          std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
+    }
     if (file.path.extension() == ".html") {
       const std::string page(file.bytes.begin(), file.bytes.end());
       const std::string built = larkpost::assets::substitute_origin(page, origin);
@@ -54,7 +61,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path partial = output.string() + ".partial";
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << asset_table_source(entries);
+    out << asset_table_source(entries, splash_ground);
     if (!out.flush()) {
       return fail("cannot write " + partial.string());
     }

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "core/assets/page_ground.h"
 #include "core/runtime/config_record.h"
 
 namespace larkpost::assets {
@@ -36,6 +38,8 @@ struct PackageInfo {
 struct Context {
   ConfigRecord config;
   const assets::AssetSource* assets = nullptr;
+  // The colours the splash page of `assets` is painted on, when it declares them.
+  std::optional<assets::PageGround> splash_ground;
   Image window_icon;
   // The window icon at the sizes the window hands the window manager, largest first.
   std::vector<Image> window_icon_list;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,12 @@ TEST(SplashPage, KeepsItsExactTexts) {
        }) {
     EXPECT_THAT(page, HasSubstr(text));
   }
+}
+
+TEST(SplashPage, TheTableCarriesTheGroundThePageDeclares) {
+  const std::optional<PageGround> ground = embedded_splash_ground();
+  ASSERT_TRUE(ground.has_value());
+  EXPECT_EQ(ground, page_ground(built_page()));
 }
 
 TEST(SplashPage, BrandMarkIsA711By712RgbaPng) {

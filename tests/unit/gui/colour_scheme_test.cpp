@@ -41,5 +41,26 @@ INSTANTIATE_TEST_SUITE_P(
       return larkpost::testing::case_name(info.index, info.param.text);
     });
 
+struct Theme {
+  bool prefer_dark;
+  std::string name;
+  bool dark;
+};
+
+class PagesShownDark : public ::testing::TestWithParam<Theme> {};
+
+// As WebKit decides the pages' prefers-color-scheme, so that the window's ground matches the page.
+TEST_P(PagesShownDark, ByThePreferenceOrTheThemesName) {
+  const Theme& c = GetParam();
+  EXPECT_EQ(pages_shown_dark(c.prefer_dark, c.name), c.dark) << c.prefer_dark << " " << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PagesShownDark,
+    ::testing::Values(Theme{false, "Adwaita", false}, Theme{true, "Adwaita", true},
+                      Theme{false, "Adwaita-dark", true}, Theme{false, "Yaru-Dark", true},
+                      Theme{false, "Darkness", false}, Theme{false, "Adwaita:dark", false},
+                      Theme{false, "", false}, Theme{true, "", true}));
+
 }  // namespace
 }  // namespace larkpost::gui
