@@ -1,23 +1,28 @@
 /* Reports each top-level window mapped on the display and, for each, its first frame that shows
- * the splash page. One line per event, as soon as it happens:
+ * the splash page and, given the service page's colour as RRGGBB (the one argument), its first
+ * frame that shows the service page. One line per event, as soon as it happens:
  *   mapped <ns> <pid> <ticks>   its MapNotify arrived
  *   painted <ns> <pid>          the middle of the window first showed the page's marks
+ *   service <ns> <pid>          the middle of the window first showed the service page's colour
  * <ns> is the CLOCK_MONOTONIC time in nanoseconds, <pid> the pid the window names in _NET_WM_PID
  * (0 when it names none) and <ticks> the CPU time that process had used by then, in clock ticks
  * (-1 when unknown). The page's marks are its coloured ink (the envelope, the plate): a freshly
  * mapped web view is blank, and the page's background is all but white, so the first strongly
- * coloured pixel in the middle of the window is the page painted. The start-up driver reads these
- * lines. It reaches the display through libX11, as the measured programs do, so it watches the
- * same server even where several private displays share one socket directory. */
+ * coloured pixel in the middle of the window is the page painted. The service page is one flat
+ * colour that the splash page never shows across the window's middle. The start-up driver reads
+ * these lines. It reaches the display through libX11, as the measured programs do, so it watches
+ * the same server even where several private displays share one socket directory. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/select.h>
 #include <time.h>
 
-/* Windows mapped but not yet painted, sampled every SAMPLE_MS until their marks show. */
+/* Windows mapped but not yet painted, sampled every SAMPLE_MS until their marks show and then,
+ * with a service colour given, until it shows. */
 #define MAX_WATCHED 16
 #define SAMPLE_MS 4
 /* A channel spread this large is ink, not the page's near-white background or a blank view. */
@@ -26,6 +31,7 @@
 struct watched {
   Window window;
   long pid;
+  int painted;
 };
 
 static struct watched watched[MAX_WATCHED];
@@ -115,6 +121,30 @@ static int shows_marks(Display* display, Window window) {
   return 0;
 }
 
+/* True when the window's middle row shows `colour` (0xRRGGBB) at the centre and 40 pixels either
+ * side. */
+static int shows_colour(Display* display, Window window, unsigned long colour) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable ||
+      attributes.width < 81 || attributes.height < 1) {
+    return 0;
+  }
+  XImage* image = XGetImage(display, window, attributes.width / 2 - 40, attributes.height / 2, 81,
+                            1, AllPlanes, ZPixmap);
+  if (image == NULL) {
+    return 0;
+  }
+  int found = 1;
+  for (int x = 0; x <= 80 && found; x += 40) {
+    unsigned long pixel = XGetPixel(image, x, 0);
+    unsigned long rgb = ((pixel & image->red_mask) >> 16) << 16 |
+                        ((pixel & image->green_mask) >> 8) << 8 | (pixel & image->blue_mask);
+    found = rgb == colour;
+  }
+  XDestroyImage(image);
+  return found;
+}
+
 /* A window may be gone before its property is read; that is no reason to stop watching. */
 static int ignore_error(Display* display, XErrorEvent* error) {
   (void)display;
@@ -136,7 +166,9 @@ static int report(const char* line) {
   return fflush(stdout) == 0;
 }
 
-int main(void) {
+int main(int argc, char** argv) {
+  const int watch_service = argc == 2;
+  const unsigned long service_colour = watch_service ? strtoul(argv[1], NULL, 16) : 0;
   Display* display = XOpenDisplay(NULL);
   if (display == NULL) {
     fprintf(stderr, "startup_map_watch: cannot open the display\n");
@@ -171,18 +203,28 @@ int main(void) {
       if (watched_count < MAX_WATCHED) {
         watched[watched_count].window = event.xmap.window;
         watched[watched_count].pid = pid;
+        watched[watched_count].painted = 0;
         ++watched_count;
       }
     }
     for (int i = 0; i < watched_count;) {
-      if (shows_marks(display, watched[i].window)) {
-        snprintf(line, sizeof line, "painted %lld %ld\n", now_ns(), watched[i].pid);
-        if (!report(line)) {
-          return 0;
-        }
-        watched[i] = watched[--watched_count];
-      } else {
+      const int shown = watched[i].painted
+                            ? shows_colour(display, watched[i].window, service_colour)
+                            : shows_marks(display, watched[i].window);
+      if (!shown) {
         ++i;
+        continue;
+      }
+      snprintf(line, sizeof line, "%s %lld %ld\n", watched[i].painted ? "service" : "painted",
+               now_ns(), watched[i].pid);
+      if (!report(line)) {
+        return 0;
+      }
+      if (!watched[i].painted && watch_service) {
+        watched[i].painted = 1;
+        ++i;
+      } else {
+        watched[i] = watched[--watched_count];
       }
     }
     /* Wait for the next event, or the next sample while a window waits for its marks. */

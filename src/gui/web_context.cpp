@@ -1,8 +1,11 @@
 #include "gui/web_context.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "core/support/base_directories.h"
+#include "core/support/test_events.h"
+#include "core/url/url.h"
 #include "gui/asset_scheme.h"
 #include "gui/website_data.h"
 
@@ -16,6 +19,24 @@ std::string app_directory(support::UserDirectory directory, const support::EnvLo
                           const std::string& identifier) {
   auto base = support::user_directory(directory, env);
   return base ? *base + "/" + identifier : std::string();
+}
+
+// Test builds: a stand-in for the service may serve HTTPS with a certificate of its own, the PEM
+// file LARKPOST_TEST_SERVICE_CERTIFICATE names, which web views then accept from the service
+// origin's host (the start-up benchmark's stand-in does).
+void accept_test_certificate(WebKitWebContext* web, std::string_view origin) {
+  const char* file = std::getenv("LARKPOST_TEST_SERVICE_CERTIFICATE");
+  if (file == nullptr || *file == '\0') {
+    return;
+  }
+  const auto parsed = url::parse(origin);
+  GTlsCertificate* certificate = g_tls_certificate_new_from_file(file, nullptr);
+  if (parsed && certificate != nullptr) {
+    webkit_web_context_allow_tls_certificate_for_host(web, certificate, parsed->hostname().c_str());
+  }
+  if (certificate != nullptr) {
+    g_object_unref(certificate);
+  }
 }
 
 }  // namespace
@@ -48,6 +69,9 @@ WebKitWebContext* create_web_context(const runtime::Context& context, bool sandb
     origin.remove_suffix(1);
   }
   register_asset_scheme(web, kAssetScheme, *context.assets, origin);
+  if constexpr (support::kTestHooks) {
+    accept_test_certificate(web, origin);
+  }
   return web;
 }
 
