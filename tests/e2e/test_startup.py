@@ -193,7 +193,8 @@ class ReleaseBinary(unittest.TestCase):
         # The hooks and the overrides they read would be in the program library beside the
         # program.
         for probe in (b"com.brisklane.larkpost.Test", b"LARKPOST_TEST_SERVICE_ORIGIN",
-                      b"LARKPOST_TEST_HOLD_MS", b"LARKPOST_TEST_BWRAP"):
+                      b"LARKPOST_TEST_HOLD_MS", b"LARKPOST_TEST_BWRAP",
+                      b"LARKPOST_TEST_SERVICE_CERTIFICATE"):
             with self.subTest(probe):
                 self.assertIn(probe, program_library(os.environ["LARKPOST_BINARY"]),
                               "the probe must find the hooks where they are")
