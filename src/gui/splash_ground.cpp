@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "core/support/test_events.h"
 #include "gui/colour_scheme.h"
@@ -28,31 +29,28 @@ class SplashGround {
  public:
   SplashGround(GtkWindow* window, WebKitWebView* view, std::string splash_url,
                const assets::PageGround& ground)
-      : window_(window),
-        view_(view),
+      : view_(view),
         splash_url_(std::move(splash_url)),
         ground_(ground),
         css_(gtk_css_provider_new()) {
     webkit_web_view_get_background_color(view_, &view_default_);
-    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)),
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
                                    GTK_STYLE_PROVIDER(css_),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window_));
+    GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window));
     settings_ = GTK_SETTINGS(g_object_ref(settings));
     dark_handler_ = g_signal_connect(settings_, "notify::gtk-application-prefer-dark-theme",
                                      G_CALLBACK(on_scheme_changed), this);
     theme_handler_ =
         g_signal_connect(settings_, "notify::gtk-theme-name", G_CALLBACK(on_scheme_changed), this);
     if constexpr (support::kTestHooks) {
-      first_frame_handler_ = g_signal_connect(window_, "draw", G_CALLBACK(on_first_frame), this);
+      // Tied to the view, which may go before or after the window.
+      g_signal_connect_object(window, "draw", G_CALLBACK(on_first_frame), view_, G_CONNECT_DEFAULT);
     }
     apply();
   }
 
   ~SplashGround() {
-    if (first_frame_handler_ != 0) {
-      g_signal_handler_disconnect(window_, first_frame_handler_);
-    }
     g_signal_handler_disconnect(settings_, dark_handler_);
     g_signal_handler_disconnect(settings_, theme_handler_);
     g_object_unref(settings_);
@@ -73,19 +71,17 @@ class SplashGround {
   }
 
   // Test builds: what the window's first frame shows where nothing is painted over it.
-  static gboolean on_first_frame(GtkWidget* window, cairo_t*, gpointer data) {
-    auto* self = static_cast<SplashGround*>(data);
-    g_signal_handler_disconnect(window, self->first_frame_handler_);
-    self->first_frame_handler_ = 0;
+  static gboolean on_first_frame(GtkWidget* window, cairo_t*, gpointer view) {
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(on_first_frame), view);
     GtkStyleContext* style = gtk_widget_get_style_context(window);
     GdkRGBA* background = nullptr;
     gtk_style_context_get(style, gtk_style_context_get_state(style),
                           GTK_STYLE_PROPERTY_BACKGROUND_COLOR, &background, nullptr);
-    GdkRGBA view{};
-    webkit_web_view_get_background_color(self->view_, &view);
+    GdkRGBA view_background{};
+    webkit_web_view_get_background_color(WEBKIT_WEB_VIEW(view), &view_background);
     support::record_test_event({{"event", "first-frame"},
                                 {"window", hex_colour(*background)},
-                                {"view", hex_colour(view)}});
+                                {"view", hex_colour(view_background)}});
     gdk_rgba_free(background);
     return FALSE;
   }
@@ -120,7 +116,6 @@ class SplashGround {
     }
   }
 
-  GtkWindow* window_;
   WebKitWebView* view_;
   const std::string splash_url_;
   const assets::PageGround ground_;
@@ -128,7 +123,6 @@ class SplashGround {
   GtkSettings* settings_ = nullptr;
   gulong dark_handler_ = 0;
   gulong theme_handler_ = 0;
-  gulong first_frame_handler_ = 0;
   GdkRGBA view_default_{};
   // The view's first page is the splash page, so its ground applies before the first commit.
   bool showing_splash_ = true;
