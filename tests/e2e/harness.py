@@ -179,14 +179,19 @@ class Request:
         self.connection = connection
 
 
-class OriginServer:
-    """Records every request; answers from `routes` (path -> (status, headers, body)) or with a
-    small HTML page. A route's body may be a function that writes the body itself to the stream it
-    is given, for transfers that stall or are cut off; the connection is closed after it, and the
-    route's headers give the Content-Length. `accepted` maps each connection's client port to
-    when it was accepted."""
+SERVICE_ANSWER = (200, {"Content-Type": "text/html"},
+                b"<!doctype html><title>Larkpost service</title><p id=service>service</p>")
 
-    def __init__(self, port=ORIGIN_PORT):
+
+class OriginServer:
+    """Records every request; answers from `routes` (path -> (status, headers, body)) or, for a
+    path without one, with `otherwise` (a small HTML page). A route's body may be a function that
+    writes the body itself to the stream it is given, for transfers that stall or are cut off; the
+    connection is closed after it, and the route's headers give the Content-Length. `accepted`
+    maps each connection's client port to when it was accepted. With `tls`, an SSL context, it
+    serves HTTPS (port 0: a free port, in `port`)."""
+
+    def __init__(self, port=ORIGIN_PORT, tls=None, otherwise=SERVICE_ANSWER):
         self.requests = []
         self.accepted = {}
         self.routes = {}
@@ -205,9 +210,7 @@ class OriginServer:
                         Request(self.command, self.path, dict(self.headers.items()),
                                 time.monotonic(), self.client_address[1]))
                     route = outer.routes.get(self.path.split("?")[0])
-                status, headers, body = route if route else (
-                    200, {"Content-Type": "text/html"},
-                    b"<!doctype html><title>Larkpost service</title><p id=service>service</p>")
+                status, headers, body = route if route else otherwise
                 self.send_response(status)
                 for name, value in headers.items():
                     self.send_header(name, value)
@@ -231,15 +234,36 @@ class OriginServer:
                 connection, address = super().get_request()
                 with outer._lock:
                     outer.accepted[address[1]] = time.monotonic()
+                if tls:
+                    # The handshake happens in the handler's thread, on its first read.
+                    connection = tls.wrap_socket(connection, server_side=True,
+                                                 do_handshake_on_connect=False)
                 return connection, address
 
+            def handle_error(self, request, client_address):
+                if not tls:
+                    super().handle_error(request, client_address)
+                # else a client that refuses the certificate ends the handshake
+
+        self.tls = tls
         self.server = Server(("127.0.0.1", port), Handler)
+        self.port = self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
 
     def seen(self, path):
         with self._lock:
             return [r for r in self.requests if r.path == path]
+
+    def paths(self):
+        """The path of each request so far, in order."""
+        with self._lock:
+            return [r.path for r in self.requests]
+
+    def url(self, path):
+        if self.tls:
+            return f"https://localhost:{self.port}{path}"
+        return f"http://127.0.0.1:{self.port}{path}"
 
     def close(self):
         self.server.shutdown()

@@ -12,13 +12,12 @@ import tempfile
 import time
 import unittest
 
-from harness import (ORIGIN, QUIET_WINDOW, SPLASH, SPLASH_FAIL_MS, SPLASH_HOLD_MS,
-                     UNSUPPORTED_LOCALE, WAIT_TIMEOUT, AppTestCase, quiet_window, try_eval,
-                     wait_until, web_processes)
+from harness import (ORIGIN, QUIET_WINDOW, SERVICE_ANSWER, SPLASH, SPLASH_FAIL_MS,
+                     SPLASH_HOLD_MS, UNSUPPORTED_LOCALE, WAIT_TIMEOUT, AppTestCase, quiet_window,
+                     try_eval, wait_until, web_processes)
 
 SERVICE = ORIGIN + "/"
 DATA_DIR = os.path.join("data", "com.brisklane.larkpost")
-SERVICE_PAGE = b"<!doctype html><title>Larkpost service</title><p id=service>service</p>"
 
 
 def on_service_page(app, timeout=WAIT_TIMEOUT):
@@ -45,7 +44,7 @@ class Cookies(AppTestCase):
         self.addCleanup(shutil.rmtree, self.home, True)
         self.origin.routes["/"] = (200, {"Content-Type": "text/html",
                                          "Set-Cookie": "header=kept; Max-Age=86400; Path=/"},
-                                   SERVICE_PAGE)
+                                   SERVICE_ANSWER[2])
         self.origin.routes["/session"] = (200, {"Content-Type": "text/plain",
                                                 "Set-Cookie": "session=gone; Path=/"}, b"ok")
 
@@ -154,7 +153,7 @@ class LostWebProcess(AppTestCase):
 class SpellChecking(AppTestCase):
     def setUp(self):
         super().setUp()
-        self.origin.routes["/"] = (200, {"Content-Type": "text/html"}, SERVICE_PAGE)
+        self.origin.routes["/"] = SERVICE_ANSWER
 
     def home_with_dictionary(self, language):
         """A HOME whose user has a Hunspell dictionary of their own for `language`."""

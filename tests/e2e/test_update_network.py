@@ -6,7 +6,6 @@ GNOME setting interferes) for the background update, and by a page's check ("pro
 commands. The built-in update endpoint is plain HTTP on the origin server; it redirects the check
 to the HTTPS server, so the manifest and the package both arrive over TLS."""
 
-import http.server
 import json
 import os
 import re
@@ -18,7 +17,7 @@ import tempfile
 import threading
 import unittest
 
-from harness import BINARY, ORIGIN, STARTUP_TIMEOUT, WAIT_TIMEOUT, wait_until
+from harness import BINARY, ORIGIN, STARTUP_TIMEOUT, WAIT_TIMEOUT, OriginServer, wait_until
 from test_update import UpdateTestCase
 from update_release import ENDPOINT, publish, secret_key_of_test_build
 
@@ -44,6 +43,11 @@ def accepts_connections(port):
         return True
     except OSError:
         return False
+
+
+def https_server(context):
+    """An HTTPS server on a free port of 127.0.0.1 that answers from its routes or 404."""
+    return OriginServer(0, tls=context, otherwise=(404, {}, b""))
 
 
 class ThrowAwayCa:
@@ -78,55 +82,6 @@ class ThrowAwayCa:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(self._path(f"{host}.pem"), self._path(f"{host}.key"))
         return context
-
-
-class HttpsServer:
-    """An HTTPS server on 127.0.0.1 that answers from `routes` (path -> (status, headers, body))
-    or 404, and records the paths asked for."""
-
-    def __init__(self, context):
-        self.routes = {}
-        self.paths = []
-        outer = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.1"
-
-            def log_message(self, *args):
-                pass
-
-            def do_GET(self):
-                outer.paths.append(self.path)
-                status, headers, body = outer.routes.get(self.path, (404, {}, b""))
-                self.send_response(status)
-                for name, value in headers.items():
-                    self.send_header(name, value)
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-        class Server(http.server.ThreadingHTTPServer):
-            daemon_threads = True
-
-            def get_request(self):
-                connection, address = super().get_request()
-                # The handshake happens in the handler's thread, on its first read.
-                return context.wrap_socket(connection, server_side=True,
-                                           do_handshake_on_connect=False), address
-
-            def handle_error(self, request, client_address):
-                pass  # a client that refuses the certificate ends the handshake
-
-        self.server = Server(("127.0.0.1", 0), Handler)
-        self.port = self.server.server_address[1]
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def url(self, path):
-        return f"https://localhost:{self.port}{path}"
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
 
 
 class TinyProxy:
@@ -166,7 +121,7 @@ class NetworkUpdateTestCase(UpdateTestCase):
         self.ca = ThrowAwayCa(scratch.name)
         self.proxy = TinyProxy(scratch.name)
         self.addCleanup(self.proxy.stop)
-        self.tls = HttpsServer(self.ca.server_context("localhost"))
+        self.tls = https_server(self.ca.server_context("localhost"))
         self.addCleanup(self.tls.close)
         self.environment = {"SSL_CERT_FILE": self.ca.certificate}
 
@@ -233,7 +188,7 @@ class ThroughTheDesktopsProxy(NetworkUpdateTestCase):
         self.assertEqual([call[0] for call in programs.calls()], ["pkexec", "dpkg"])
         with open(programs.handed_over, "rb") as handed_over:
             self.assertEqual(handed_over.read(), release.package)
-        self.assertEqual(self.tls.paths, [ENDPOINT, release.package_path])
+        self.assertEqual(self.tls.paths(), [ENDPOINT, release.package_path])
         # The web view's own requests go through the proxy too.
         requests = self.proxy.requests()
         [check, tunnel] = self.proxied(self.tls)
@@ -241,7 +196,7 @@ class ThroughTheDesktopsProxy(NetworkUpdateTestCase):
         self.assertEqual(self.stop(app), ("", ""))
 
     def test_a_certificate_for_another_host_fails_the_download_and_leaves_nothing(self):
-        wrong = HttpsServer(self.ca.server_context(WRONG_HOST))
+        wrong = https_server(self.ca.server_context(WRONG_HOST))
         self.addCleanup(wrong.close)
         self.publish_over_https("0.2.0", package_server=wrong)
         line = ("updater install failed: Unacceptable TLS certificate (issued for another host "
@@ -249,8 +204,8 @@ class ThroughTheDesktopsProxy(NetworkUpdateTestCase):
         app, programs, window = self.start(expected_stderr=[re.escape(line)])
 
         app.wait_for_event(event="update", outcome="failed", timeout=STARTUP_TIMEOUT)
-        self.assertEqual(self.tls.paths, [ENDPOINT])
-        self.assertEqual(wrong.paths, [])
+        self.assertEqual(self.tls.paths(), [ENDPOINT])
+        self.assertEqual(wrong.paths(), [])
         self.assertIn(self.proxied(wrong)[-1], self.proxy.requests())
         self.assertEqual(programs.calls(), [])
         self.assertEqual(os.listdir(self.tmpdir), [])
@@ -283,7 +238,7 @@ class ThroughTheChecksProxy(NetworkUpdateTestCase):
         self.assertEqual(self.check(app, self.proxy.url), {"version": "0.2.0"})
         self.assertEqual(app.eval(self.DOWNLOAD),
                          {"bytes": "number", "events": ["Started", "Progress", "Finished"]})
-        self.assertEqual(self.tls.paths, [ENDPOINT, release.package_path])
+        self.assertEqual(self.tls.paths(), [ENDPOINT, release.package_path])
         self.assertEqual(self.proxy.requests(), self.proxied(self.tls, self.tls))
         self.assertEqual(programs.calls(), [])
         self.assertEqual(self.stop(app), ("", ""))
@@ -294,14 +249,14 @@ class ThroughTheChecksProxy(NetworkUpdateTestCase):
 
         refused = f"http://127.0.0.1:{free_port()}"
         self.assertEqual(self.check(app, refused), {"error": REFUSED_BY_PROXY})
-        self.assertEqual(self.tls.paths, [])
+        self.assertEqual(self.tls.paths(), [])
 
         # The download keeps the check's proxy, which has gone away since.
         self.assertEqual(self.check(app, self.proxy.url), {"version": "0.2.0"})
         self.proxy.stop()
         self.assertEqual(app.eval(self.DOWNLOAD), {"error": REFUSED_BY_PROXY, "events": []})
-        self.assertEqual(self.tls.paths, [ENDPOINT])
-        self.assertNotIn(release.package_path, self.tls.paths)
+        self.assertEqual(self.tls.paths(), [ENDPOINT])
+        self.assertNotIn(release.package_path, self.tls.paths())
         self.assertEqual(programs.calls(), [])
         self.assertEqual(os.listdir(self.tmpdir), [])
         self.assertEqual(self.stop(app), ("", ""))
@@ -319,7 +274,7 @@ class HostileNetwork(NetworkUpdateTestCase):
         app, programs, window = self.start(expected_stderr=[re.escape(line)])
 
         app.wait_for_event(event="update", outcome="failed", timeout=STARTUP_TIMEOUT)
-        self.assertEqual(self.tls.paths, [ENDPOINT, release.package_path])
+        self.assertEqual(self.tls.paths(), [ENDPOINT, release.package_path])
         self.assertEqual(self.origin.seen(release.package_path), [])
         self.assertEqual(programs.calls(), [])
         self.assertEqual(os.listdir(self.tmpdir), [])
@@ -333,7 +288,7 @@ class HostileNetwork(NetworkUpdateTestCase):
     ]
 
     def serve_manifest(self, manifest):
-        self.tls.paths.clear()
+        self.tls.requests.clear()
         self.tls.routes[ENDPOINT] = (200, {"Content-Type": "application/json"}, manifest)
         self.origin.routes[ENDPOINT] = (302, {"Location": self.tls.url(ENDPOINT)}, b"")
 
@@ -344,7 +299,7 @@ class HostileNetwork(NetworkUpdateTestCase):
                 app, programs, window = self.start()
                 try:
                     app.wait_for_event(event="update", outcome="check failed")
-                    self.assertEqual(self.tls.paths, [ENDPOINT])
+                    self.assertEqual(self.tls.paths(), [ENDPOINT])
                     self.assertEqual(app.mapped_windows(), [window])
                     self.assertEqual(self.stop(app), ("", ""))
                 finally:
@@ -356,7 +311,7 @@ class HostileNetwork(NetworkUpdateTestCase):
             with self.subTest(what):
                 self.serve_manifest(manifest)
                 self.assertEqual(self.check(app, None), {"error": message})
-                self.assertEqual(self.tls.paths, [ENDPOINT])
+                self.assertEqual(self.tls.paths(), [ENDPOINT])
         self.assertEqual(self.stop(app), ("", ""))
 
 
