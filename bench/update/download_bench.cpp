@@ -2,9 +2,6 @@
 // downloading process at most the package size + 32 MiB, and transfer time (request to last
 // byte) within 1.3 times that of `curl -o /dev/null` on the same URL. Each download runs in a
 // child process of its own, so its peak memory is its own. Exits 1 when a target is missed.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "child_run.h"
 #include "core/update/download.h"
 #include "scripted_server.h"
 #include "signed_package.h"
@@ -62,33 +60,14 @@ struct ChildRun {
 
 ChildRun run_child(const std::string& self, const std::string& url, const std::string& signature,
                    const std::string& pubkey) {
-  int out[2];
-  if (pipe(out) != 0)
-    std::exit(2);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    execl(self.c_str(), self.c_str(), "--download", url.c_str(), signature.c_str(), pubkey.c_str(),
-          nullptr);
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-    text.append(buffer, n);
-  close(out[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  const auto [text, peak_kib] = larkpost::bench::run_child(
+      {self, "--download", url, signature, pubkey}, "the downloading child failed");
   ChildRun run;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(text.c_str(), "%lf %lf", &run.transfer, &run.total) != 2) {
+  if (std::sscanf(text.c_str(), "%lf %lf", &run.transfer, &run.total) != 2) {
     std::fputs("the downloading child failed\n", stderr);
     std::exit(2);
   }
-  run.peak_kib = usage.ru_maxrss;
+  run.peak_kib = peak_kib;
   return run;
 }
 

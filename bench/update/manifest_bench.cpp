@@ -3,9 +3,6 @@
 // a small valid manifest, is the manifest's cost. Target: at most 16 MiB each, among them the
 // 60 KB manifest of 30 000 nested arrays and the largest bodies the check reads. Exits 1 when a
 // target is missed.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "child_run.h"
 #include "core/update/manifest.h"
 #include "core/update/update_checker.h"
 #include "scripted_server.h"
@@ -51,34 +49,17 @@ struct ChildRun {
 };
 
 ChildRun run_child(const std::string& self, const std::string& endpoint) {
-  int out[2];
-  if (pipe(out) != 0)
-    std::exit(2);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    execl(self.c_str(), self.c_str(), "--check", endpoint.c_str(), nullptr);
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-    text.append(buffer, n);
-  close(out[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  const auto [text, peak_kib] =
+      larkpost::bench::run_child({self, "--check", endpoint}, "the checking child failed");
   ChildRun run;
   char* rest = nullptr;
   run.seconds = std::strtod(text.c_str(), &rest);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || rest == text.c_str()) {
+  if (rest == text.c_str()) {
     std::fputs("the checking child failed\n", stderr);
     std::exit(2);
   }
   run.outcome = std::string(rest + 1, text.size() - (rest + 1 - text.c_str()) - 1);
-  run.peak_kib = usage.ru_maxrss;
+  run.peak_kib = peak_kib;
   return run;
 }
 
