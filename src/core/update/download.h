@@ -19,9 +19,6 @@ using ProgressCallback =
 // Called once after the last chunk, before verification.
 using FinishCallback = std::function<void()>;
 
-// The largest package a download takes.
-inline constexpr std::uint64_t kMaxPackageSize = std::uint64_t{1} << 30;
-
 // Downloads the update's package into one buffer and verifies its signature with the update key,
 // blocking until done. Fails with the client's message for transport and read failures, with
 // "`Download request failed with status: {code} {reason}`" for a status outside 200-299 (no

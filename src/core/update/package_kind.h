@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 // The package-kind marker (package_kind_marker.cpp). It is part of the executable file, which
@@ -8,6 +9,10 @@
 extern "C" const char larkpost_package_kind_marker[28];
 
 namespace larkpost::update {
+
+// The largest package of any kind an update may be: the download takes no more, and the privileged
+// install step reads no more.
+inline constexpr std::uint64_t kMaxPackageSize = std::uint64_t{1} << 30;
 
 // How this copy of the program was packaged.
 enum class PackageKind { deb, rpm, appimage, msi, nsis, unknown };

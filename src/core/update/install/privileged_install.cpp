@@ -47,7 +47,7 @@ std::expected<std::vector<std::byte>, std::string> read_package_file(const std::
                               " cannot be read: " + support::os_error_text(errno));
     } else if (count == 0) {
       break;
-    } else if (bytes->size() + static_cast<std::size_t>(count) > kMaximumPackageSize) {
+    } else if (bytes->size() + static_cast<std::size_t>(count) > kMaxPackageSize) {
       bytes = std::unexpected("the package file " + path + " is larger than 1 GiB");
     } else {
       bytes->insert(bytes->end(), chunk.begin(), chunk.begin() + count);

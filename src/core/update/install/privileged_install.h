@@ -52,11 +52,8 @@ struct PrivilegedOutcome {
   std::string message;  // for kStepRefused and kStepUsage, one line for standard error
 };
 
-// The most a package file may hold.
-inline constexpr std::size_t kMaximumPackageSize = std::size_t{1} << 30;
-
 // Runs the step: reads the package file (a regular file, not followed when it is a symbolic link,
-// at most kMaximumPackageSize bytes), checks it (refused: the check's message), writes it into a
+// at most kMaxPackageSize bytes), checks it (refused: the check's message), writes it into a
 // new work directory in `setting.work_location` and runs "dpkg" "--refuse-downgrade" "-i" or "rpm"
 // "-U" on that copy with this process's standard streams. The work directory is removed
 // afterwards.
