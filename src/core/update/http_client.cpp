@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/update/content_length.h"
+#include "core/update/trusted_certificates.h"
 
 namespace larkpost::update {
 
@@ -95,10 +96,12 @@ std::string certificate_problems(GTlsCertificateFlags flags) {
 
 // The certificates update requests trust: the configured file, read before the session's first
 // TLS connection, so a plain-HTTP request never costs the parsing of a trust store (some 4 MiB of
-// heap for the system's). Without a file the session keeps GLib's default database.
+// heap for the system's), and held while the client lives. Without a file the session keeps GLib's
+// default database.
 struct Trust {
   std::optional<std::string> file;
   bool applied = false;
+  std::shared_ptr<GTlsDatabase> database;
 };
 
 bool names_no_file(const std::string& path) {
@@ -116,15 +119,14 @@ std::expected<void, HttpFailure> apply_trust(SoupSession* session, Trust& trust)
   if (names_no_file(*trust.file)) {
     return {};
   }
-  GError* error = nullptr;
-  Ref<GTlsDatabase> database(g_tls_file_database_new(trust.file->c_str(), &error));
+  auto database = trusted_certificates(*trust.file);
   if (!database) {
-    const Error owned(error);
     return std::unexpected(HttpFailure{
-        "the trusted certificates in " + *trust.file + " could not be read: " + owned->message,
+        "the trusted certificates in " + *trust.file + " could not be read: " + database.error(),
         false});
   }
-  soup_session_set_tls_database(session, database.get());
+  trust.database = std::move(*database);
+  soup_session_set_tls_database(session, trust.database.get());
   return {};
 }
 
