@@ -31,10 +31,15 @@ ApplicationBuilder& ApplicationBuilder::presence(DesktopPresence presence) {
   return *this;
 }
 
+ApplicationBuilder& ApplicationBuilder::sandbox_probe(std::optional<support::HelperRun> probe) {
+  sandbox_probe_ = std::move(probe);
+  return *this;
+}
+
 std::expected<Application, std::string> ApplicationBuilder::build(runtime::Context context) && {
-  auto runtime = std::make_shared<GtkRuntime>(std::move(context), std::move(services_),
-                                              std::move(window_services_), std::move(setup_),
-                                              std::move(download_finished_), std::move(presence_));
+  auto runtime = std::make_shared<GtkRuntime>(
+      std::move(context), std::move(services_), std::move(window_services_), std::move(setup_),
+      std::move(download_finished_), std::move(presence_), std::move(sandbox_probe_));
   if (auto started = runtime->start(); !started) {
     return std::unexpected(started.error());
   }

@@ -3,6 +3,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/runtime/app_handle.h"
@@ -11,6 +12,7 @@
 #include "core/runtime/service.h"
 #include "core/runtime/service_list.h"
 #include "core/runtime/setup_hook.h"
+#include "core/support/process_start.h"
 #include "gui/desktop_presence.h"
 #include "gui/window_access.h"
 
@@ -44,6 +46,10 @@ class ApplicationBuilder {
   ApplicationBuilder& download_finished(runtime::DownloadHook hook);
   // Replaces the default, with which the main window keeps no state and gives the dock nothing.
   ApplicationBuilder& presence(DesktopPresence presence);
+  // The sandbox's namespace test, started by the caller as early as it could be; the first web
+  // process waits for its outcome. Without one, web content runs outside the sandbox, as where
+  // bubblewrap is not installed.
+  ApplicationBuilder& sandbox_probe(std::optional<support::HelperRun> probe);
 
   // Creates the GTK application, the status-area icon, then initialises the services in
   // registration order, each with its section of the record. The window is created when the
@@ -58,6 +64,7 @@ class ApplicationBuilder {
   runtime::SetupHook setup_ = [](const runtime::AppHandle&) {};
   runtime::DownloadHook download_finished_ = [](const runtime::AppHandle&, const std::string&) {};
   DesktopPresence presence_;
+  std::optional<support::HelperRun> sandbox_probe_;
 };
 
 }  // namespace larkpost::gui

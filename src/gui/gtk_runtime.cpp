@@ -20,17 +20,17 @@ namespace larkpost::gui {
 
 GtkRuntime::GtkRuntime(runtime::Context context, runtime::ServiceList services,
                        WindowServices window_services, runtime::SetupHook setup,
-                       runtime::DownloadHook download_finished, DesktopPresence presence)
+                       runtime::DownloadHook download_finished, DesktopPresence presence,
+                       std::optional<support::HelperRun> sandbox_probe)
     : context_(std::move(context)),
       services_(std::move(services)),
       window_services_(std::move(window_services)),
       setup_(std::move(setup)),
       presence_(std::move(presence)),
+      sandbox_probe_(std::move(sandbox_probe)),
       downloads_(std::move(download_finished)) {}
 
 std::expected<void, std::string> GtkRuntime::start() {
-  sandbox_probe_ = sandbox::start_sandbox_probe(namespace_test_bubblewrap(),
-                                                sandbox::namespace_test_arguments("/bin/true"));
   // Docks match windows to desktop entries by the package name, whatever argv[0] was: it is the
   // Wayland app id and both halves of WM_CLASS, which the desktop entry's StartupWMClass names.
   // The program name must be set before GTK starts, the class after (starting GTK sets it from

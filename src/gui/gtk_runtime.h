@@ -36,7 +36,8 @@ class GtkRuntime final : public runtime::Runtime,
  public:
   GtkRuntime(runtime::Context context, runtime::ServiceList services,
              WindowServices window_services, runtime::SetupHook setup,
-             runtime::DownloadHook download_finished, DesktopPresence presence);
+             runtime::DownloadHook download_finished, DesktopPresence presence,
+             std::optional<support::HelperRun> sandbox_probe);
 
   // The build steps that need the runtime to exist already (services receive handles to it).
   [[nodiscard]] std::expected<void, std::string> start();

@@ -1,7 +1,5 @@
 #include "gui/test_hooks.h"
 
-#include "core/sandbox/sandbox_decision.h"
-
 #if LARKPOST_TEST_HOOKS
 
 #include <gio/gio.h>
@@ -202,11 +200,6 @@ void on_bus(GDBusConnection* connection, const gchar*, gpointer data) {
 
 }  // namespace
 
-std::string namespace_test_bubblewrap() {
-  const char* stand_in = g_getenv("LARKPOST_TEST_BWRAP");
-  return stand_in != nullptr && *stand_in != '\0' ? stand_in : sandbox::kBubblewrapPath;
-}
-
 void start_test_hooks(GtkRuntime& runtime) {
   // The first page is still loading: its signals come from the main loop after this. Failed
   // loads are logged by the window, whose handler ends the signal's emission.
@@ -223,9 +216,6 @@ void start_test_hooks(GtkRuntime& runtime) {
 
 namespace larkpost::gui {
 void start_test_hooks(GtkRuntime&) {}
-std::string namespace_test_bubblewrap() {
-  return sandbox::kBubblewrapPath;
-}
 }  // namespace larkpost::gui
 
 #endif

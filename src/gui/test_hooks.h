@@ -27,9 +27,4 @@ class GtkRuntime;
 // "webviews", "scope"}). Release builds compile this to nothing.
 void start_test_hooks(GtkRuntime& runtime);
 
-// The bubblewrap that start-up's namespace test runs: the one WebKitGTK runs, or in test builds
-// LARKPOST_TEST_BWRAP when that is set and not empty, so that a test can put a bubblewrap that
-// fails in its place without taking the machine's away.
-[[nodiscard]] std::string namespace_test_bubblewrap();
-
 }  // namespace larkpost::gui

@@ -1,8 +1,10 @@
 // The process that starts. It runs on GLib and GIO alone: a later launch hands its command line to
 // the running instance and ends here without loading the window toolkit, and only the owner of the
-// single-instance name opens the program library, which holds the rest of the program.
+// single-instance name starts the sandbox's namespace test and opens the program library, which
+// holds the rest of the program.
 #include "core/instance/forwarded_command_line.h"
 #include "core/instance/name_claim.h"
+#include "core/sandbox/sandbox_probe.h"
 #include "core/support/program_path.h"
 #include "core/update/certificate_paths.h"
 #include "core/window/dmabuf_renderer.h"
@@ -22,6 +24,13 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // The sandbox's namespace test runs while the program library loads: the first web process
+  // waits for its outcome, and the test takes as long as a few milliseconds of that loading.
+  larkpost::startup::OwnerStart start{
+      std::move(*claimed), larkpost::sandbox::start_sandbox_probe(
+                               larkpost::sandbox::namespace_test_bubblewrap_from_environment(),
+                               larkpost::sandbox::namespace_test_arguments("/bin/true"))};
+
   // An unreadable path leaves the candidates relative to the working directory; the error then
   // names where the library was looked for.
   const auto program = larkpost::support::running_executable_path().value_or("");
@@ -30,5 +39,5 @@ int main(int argc, char** argv) {
   if (!run_owner) {
     larkpost::startup::fatal(run_owner.error());
   }
-  (*run_owner)(argc, argv, &*claimed);
+  (*run_owner)(argc, argv, &start);
 }

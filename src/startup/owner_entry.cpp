@@ -4,6 +4,6 @@
 
 #include "startup/startup.h"
 
-void larkpost_run_owner(int argc, char** argv, larkpost::instance::ClaimedName* claimed) {
-  larkpost::startup::run_application(argc, argv, std::move(*claimed));
+void larkpost_run_owner(int argc, char** argv, larkpost::startup::OwnerStart* start) {
+  larkpost::startup::run_application(argc, argv, std::move(*start));
 }

@@ -49,20 +49,22 @@ gui::DesktopPresence desktop_presence() {
   };
 }
 
-void run_application(int argc, char** argv, instance::ClaimedName claimed) {
+void run_application(int argc, char** argv, OwnerStart start) {
   const std::vector<std::string> command_line = instance::command_line(argc, argv);
   gui::ApplicationBuilder builder;
   // The guard comes first, so later launches reach the second-instance handler from the moment
   // the application exists.
   builder.service(instance::make_single_instance_guard(
-      instance::second_instance_handler(service_origin_from_environment()), std::move(claimed)));
+      instance::second_instance_handler(service_origin_from_environment()),
+      std::move(start.claimed)));
   for (auto& service : application_services(command_line)) {
     builder.service(std::move(service));
   }
   builder.window_services(shell_services)
       .setup(setup)
       .download_finished(services::notification::notify_download_complete)
-      .presence(desktop_presence());
+      .presence(desktop_presence())
+      .sandbox_probe(std::move(start.sandbox_probe));
 
   auto context = build_on_thread(build_app_context);
   if (!context) {

@@ -35,6 +35,11 @@ def program_library(binary):
     return read(os.path.join(os.path.dirname(binary), PROGRAM_LIBRARY))
 
 
+def program_files(binary):
+    """The program file and its library, where the program's code is."""
+    return read(binary) + program_library(binary)
+
+
 class FirstLaunch(StartUpTestCase):
     def test_opens_one_centred_window_with_its_size_limits_and_ends_when_it_closes(self):
         app = self.launch()
@@ -190,15 +195,15 @@ class ReleaseOverrides(AppTestCase):
 
 class ReleaseBinary(unittest.TestCase):
     def test_carries_no_test_hooks(self):
-        # The hooks and the overrides they read would be in the program library beside the
-        # program.
+        # The hooks and the overrides they read would be in the program file or in the program
+        # library beside it (the namespace test's bubblewrap is chosen before the library loads).
         for probe in (b"com.brisklane.larkpost.Test", b"LARKPOST_TEST_SERVICE_ORIGIN",
                       b"LARKPOST_TEST_HOLD_MS", b"LARKPOST_TEST_BWRAP",
                       b"LARKPOST_TEST_SERVICE_CERTIFICATE"):
             with self.subTest(probe):
-                self.assertIn(probe, program_library(os.environ["LARKPOST_BINARY"]),
+                self.assertIn(probe, program_files(os.environ["LARKPOST_BINARY"]),
                               "the probe must find the hooks where they are")
-                self.assertNotIn(probe, program_library(os.environ["LARKPOST_RELEASE_BINARY"]))
+                self.assertNotIn(probe, program_files(os.environ["LARKPOST_RELEASE_BINARY"]))
 
     def test_privileged_install_step_finds_its_programs_only_where_the_system_has_them(self):
         # The test build may look for pkexec, sudo, dpkg and the step itself below a test

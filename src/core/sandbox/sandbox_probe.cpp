@@ -2,6 +2,11 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
+#include "core/sandbox/sandbox_decision.h"
+#include "core/support/test_events.h"
+
 namespace larkpost::sandbox {
 
 namespace {
@@ -13,6 +18,22 @@ constexpr std::size_t kErrorsKept = 4096;
 std::vector<std::string> namespace_test_arguments(const std::string& true_program) {
   return {"--unshare-pid", "--unshare-ipc", "--unshare-uts", "--unshare-net", "--ro-bind", "/", "/",
           "--proc",        "/proc",         "--dev",         "/dev",          true_program};
+}
+
+std::string namespace_test_bubblewrap(const char* test_override) {
+  if constexpr (support::kTestHooks) {
+    if (test_override != nullptr && *test_override != '\0') {
+      return test_override;
+    }
+  }
+  return kBubblewrapPath;
+}
+
+std::string namespace_test_bubblewrap_from_environment() {
+  if constexpr (support::kTestHooks) {
+    return namespace_test_bubblewrap(std::getenv("LARKPOST_TEST_BWRAP"));
+  }
+  return namespace_test_bubblewrap(nullptr);
 }
 
 std::optional<support::HelperRun> start_sandbox_probe(const std::string& bwrap,

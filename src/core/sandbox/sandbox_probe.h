@@ -17,8 +17,16 @@ using ProbeOutcome = support::HelperOutcome;
 // fresh /proc and /dev) and run `true_program` in it.
 [[nodiscard]] std::vector<std::string> namespace_test_arguments(const std::string& true_program);
 
-// Starts the namespace test: `bwrap` with `arguments`, keeping its standard error. Start-up
-// starts it as early as it can and waits for it just before the first web process is needed.
+// The bubblewrap that start-up's namespace test runs: the one WebKitGTK runs, or in test builds
+// `test_override` (LARKPOST_TEST_BWRAP) when it is set and not empty, so that a test can put a
+// bubblewrap that fails in its place without taking the machine's away.
+[[nodiscard]] std::string namespace_test_bubblewrap(const char* test_override);
+// The same, the override read from the process environment in test builds.
+[[nodiscard]] std::string namespace_test_bubblewrap_from_environment();
+
+// Starts the namespace test: `bwrap` with `arguments`, keeping its standard error. The process
+// that starts starts it as soon as it owns the single-instance name, so that it runs while the
+// program library loads, and the first web process waits for its outcome.
 // nullopt when `bwrap` is not an executable file or cannot be started.
 [[nodiscard]] std::optional<support::HelperRun> start_sandbox_probe(
     const std::string& bwrap, const std::vector<std::string>& arguments);
