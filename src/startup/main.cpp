@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   // waits for its outcome, and the test takes as long as a few milliseconds of that loading.
   larkpost::startup::OwnerStart start{
       std::move(*claimed), larkpost::sandbox::start_sandbox_probe(
-                               larkpost::sandbox::namespace_test_bubblewrap_from_environment(),
+                               larkpost::sandbox::namespace_test_bubblewrap(),
                                larkpost::sandbox::namespace_test_arguments("/bin/true"))};
 
   // An unreadable path leaves the candidates relative to the working directory; the error then

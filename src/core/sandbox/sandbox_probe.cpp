@@ -20,20 +20,14 @@ std::vector<std::string> namespace_test_arguments(const std::string& true_progra
           "--proc",        "/proc",         "--dev",         "/dev",          true_program};
 }
 
-std::string namespace_test_bubblewrap(const char* test_override) {
+std::string namespace_test_bubblewrap() {
   if constexpr (support::kTestHooks) {
-    if (test_override != nullptr && *test_override != '\0') {
-      return test_override;
+    const char* stand_in = std::getenv("LARKPOST_TEST_BWRAP");
+    if (stand_in != nullptr && *stand_in != '\0') {
+      return stand_in;
     }
   }
   return kBubblewrapPath;
-}
-
-std::string namespace_test_bubblewrap_from_environment() {
-  if constexpr (support::kTestHooks) {
-    return namespace_test_bubblewrap(std::getenv("LARKPOST_TEST_BWRAP"));
-  }
-  return namespace_test_bubblewrap(nullptr);
 }
 
 std::optional<support::HelperRun> start_sandbox_probe(const std::string& bwrap,

@@ -18,11 +18,9 @@ using ProbeOutcome = support::HelperOutcome;
 [[nodiscard]] std::vector<std::string> namespace_test_arguments(const std::string& true_program);
 
 // The bubblewrap that start-up's namespace test runs: the one WebKitGTK runs, or in test builds
-// `test_override` (LARKPOST_TEST_BWRAP) when it is set and not empty, so that a test can put a
-// bubblewrap that fails in its place without taking the machine's away.
-[[nodiscard]] std::string namespace_test_bubblewrap(const char* test_override);
-// The same, the override read from the process environment in test builds.
-[[nodiscard]] std::string namespace_test_bubblewrap_from_environment();
+// LARKPOST_TEST_BWRAP when it is set and not empty, so that a test can put a bubblewrap that
+// fails in its place without taking the machine's away.
+[[nodiscard]] std::string namespace_test_bubblewrap();
 
 // Starts the namespace test: `bwrap` with `arguments`, keeping its standard error. The process
 // that starts starts it as soon as it owns the single-instance name, so that it runs while the
